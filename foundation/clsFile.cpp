@@ -1,0 +1,564 @@
+#include "foundation/clsFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <random>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "foundation/modHelpers.h"
+#include "foundation/modWindows.h"
+#include "platform/Error.h"
+#include "platform/Text.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr size_t kAppendLimit = 10000;
+constexpr int64_t kReadBlock = 65536;
+
+[[noreturn]] void NotOpen(const char* source) { throw Error::Object(203, source, "File not open"); }
+[[noreturn]] void SysError(const char* source, int err) { throw Error::System(err, source); }
+
+int OpenFlags(uint32_t access) {
+  bool r = (access & GENERIC_READ) != 0, w = (access & GENERIC_WRITE) != 0;
+  if (r && w) return O_RDWR;
+  if (w) return O_WRONLY;
+  return O_RDONLY;
+}
+
+int OpenPlain(const std::string& name, int flags) {
+  int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat st{};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+// Splits a parameter text into words at blanks; double quotes group words and are removed.
+std::vector<std::string> SplitParameters(std::string_view params) {
+  std::vector<std::string> words;
+  std::string cur;
+  bool inQuotes = false, have = false;
+  for (char c : params) {
+    if (c == '"') {
+      inQuotes = !inQuotes;
+      have = true;
+    } else if ((c == ' ' || c == '\t') && !inQuotes) {
+      if (have) words.push_back(cur);
+      cur.clear();
+      have = false;
+    } else {
+      cur += c;
+      have = true;
+    }
+  }
+  if (have) words.push_back(cur);
+  return words;
+}
+
+timespec ToTimespec(DateValue d) {
+  timespec ts{};
+  ts.tv_sec = UnixFromDate(d);
+  return ts;
+}
+
+}  // namespace
+
+clsFile::clsFile() = default;
+
+clsFile::~clsFile() {
+  try {
+    // A save abandoned by an exception must not replace the previous file.
+    if (!m_tempName.empty() && std::uncaught_exceptions() > m_uncaughtAtOpen) FDiscard();
+    else FClose();
+  } catch (...) {
+  }
+}
+
+void clsFile::RebuildName() {
+  if (!m_partsChanged) return;
+  m_fullName = modWindows::JoinPath(m_drive, m_folder, m_base, m_extension);
+  m_title = modWindows::JoinPath("", "", m_base, m_extension);
+  m_partsChanged = false;
+}
+
+std::string clsFile::FileName() {
+  RebuildName();
+  return m_fullName;
+}
+
+void clsFile::SetFileName(std::string_view value) {
+  FClose();
+  m_fullName = std::string(value);
+  modWindows::SplitPath(value, m_drive, m_folder, m_base, m_extension);
+  m_title = modWindows::JoinPath("", "", m_base, m_extension);
+  m_partsChanged = false;
+}
+
+std::string clsFile::FileTitle() {
+  RebuildName();
+  return m_title;
+}
+
+void clsFile::SetFileTitle(std::string_view value) {
+  FClose();
+  std::string d, f;
+  modWindows::SplitPath(value, d, f, m_base, m_extension);
+  m_partsChanged = true;
+}
+
+void clsFile::SetFileBase(std::string_view value) {
+  FClose();
+  m_base = std::string(value);
+  m_partsChanged = true;
+}
+
+void clsFile::SetFilePath(std::string_view value) {
+  FClose();
+  std::string v(value);
+  // A path written with backslashes (stored by the original platform) keeps its own separator.
+  if (!v.empty() && v.back() != '/' && v.back() != '\\')
+    v += (v.find('\\') != std::string::npos && v.find('/') == std::string::npos) ? '\\' : '/';
+  std::string b, e;
+  modWindows::SplitPath(v, m_drive, m_folder, b, e);
+  m_partsChanged = true;
+}
+
+void clsFile::SetFileExtension(std::string_view value) {
+  FClose();
+  m_extension = std::string(value);
+  m_partsChanged = true;
+}
+
+bool clsFile::FileExists() {
+  std::string name = FileName();
+  if (name.empty()) return false;
+  int fd = OpenPlain(name, O_RDONLY);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+std::string clsFile::FilterName(std::string_view name) {
+  std::string r(name);
+  for (char& c : r)
+    if (std::strchr("/\\:.*?<>|\"", c) && c != '\0') c = '-';
+  return r;
+}
+
+void clsFile::FOpen(uint32_t accessMode, int32_t createMode) {
+  constexpr const char* src = "clsFile.FOpen";
+  if (m_fd != -1) throw Error::Object(202, src, "File already open");
+  std::string name = FileName();
+  if (name.empty()) SysError(src, ENOENT);
+  int flags = OpenFlags(accessMode);
+  bool viaTemp = false;
+  switch (createMode) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: viaTemp = true; break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING: {
+      struct stat st{};
+      if (::stat(name.c_str(), &st) != 0) SysError(src, errno);
+      viaTemp = true;
+      break;
+    }
+    case OPEN_EXISTING:
+    default: break;
+  }
+  int fd = -1;
+  if (viaTemp) {
+    if (flags == O_RDONLY) flags = O_RDWR;
+    std::string d, f, b, e;
+    modWindows::SplitPath(name, d, f, b, e);
+    mode_t mode = 0666;
+    struct stat st{};
+    bool exists = ::stat(name.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) SysError(src, EISDIR);
+    if (exists) mode = st.st_mode & 07777;
+    static std::mt19937_64 rng{std::random_device{}()};
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      std::string temp = d + f + "." + modWindows::JoinPath("", "", b, e) + ".tmp" + HexStr(static_cast<int32_t>(rng() & 0x7FFFFFFF), 8);
+      fd = ::open(temp.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, exists ? mode : 0666);
+      if (fd >= 0) {
+        if (exists) (void)fchmod(fd, mode);
+        m_tempName = temp;
+        m_targetName = name;
+      } else if (errno != EEXIST) {
+        SysError(src, errno);
+      }
+    }
+    if (fd < 0) SysError(src, EEXIST);
+  } else {
+    fd = OpenPlain(name, flags);
+    if (fd < 0) SysError(src, errno);
+  }
+  m_fd = fd;
+  m_accessMode = accessMode;
+  m_endOfFile = false;
+  m_moveToEnd = true;
+  m_crSeen = false;
+  m_uncaughtAtOpen = std::uncaught_exceptions();
+}
+
+void clsFile::WriteAppendBuffer() {
+  if (m_appendBuffer.empty()) return;
+  constexpr const char* src = "clsFile.PutChunk";
+  if (m_fd == -1) NotOpen(src);
+  if (m_moveToEnd) {
+    if (::lseek(m_fd, 0, SEEK_END) < 0) SysError("clsFile.FSeek", errno);
+  }
+  m_moveToEnd = false;
+  size_t done = 0;
+  while (done < m_appendBuffer.size()) {
+    ssize_t n = ::write(m_fd, m_appendBuffer.data() + done, m_appendBuffer.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // Keep what was not written, so nothing of the text is lost.
+      m_appendBuffer.erase(0, done);
+      SysError(src, errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  m_appendBuffer.clear();
+}
+
+void clsFile::FClose() {
+  if (m_fd == -1) return;
+  WriteAppendBuffer();
+  int fd = m_fd;
+  std::string temp = std::move(m_tempName), target = std::move(m_targetName);
+  m_tempName.clear();
+  m_targetName.clear();
+  int syncErr = 0;
+  if (!temp.empty() && ::fsync(fd) != 0) syncErr = errno;
+  ::close(fd);
+  m_fd = -1;
+  m_accessMode = 0;
+  m_endOfFile = false;
+  m_block.clear();
+  m_fileLength = 0;
+  m_blockPos = 0;
+  m_consumed = 0;
+  if (!temp.empty()) {
+    if (syncErr) {
+      ::unlink(temp.c_str());
+      SysError("clsFile.FClose", syncErr);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+      int err = errno;
+      ::unlink(temp.c_str());
+      SysError("clsFile.FClose", err);
+    }
+  }
+}
+
+void clsFile::FDiscard() {
+  if (m_fd == -1) return;
+  if (m_tempName.empty()) {
+    FClose();
+    return;
+  }
+  ::close(m_fd);
+  ::unlink(m_tempName.c_str());
+  m_tempName.clear();
+  m_targetName.clear();
+  m_appendBuffer.clear();
+  m_fd = -1;
+  m_accessMode = 0;
+  m_endOfFile = false;
+  m_block.clear();
+  m_fileLength = 0;
+  m_blockPos = 0;
+  m_consumed = 0;
+}
+
+void clsFile::FFlush() {
+  if (m_fd == -1) return;
+  WriteAppendBuffer();
+  if (::fsync(m_fd) != 0 && errno != EINVAL) SysError("clsFile.FFlush", errno);
+  m_moveToEnd = true;
+}
+
+void clsFile::OpenForCall(bool& opened) {
+  opened = false;
+  if (m_fd == -1) {
+    FOpen(GENERIC_READ, OPEN_EXISTING);
+    opened = true;
+  }
+}
+
+int64_t clsFile::FileSize() {
+  bool opened;
+  OpenForCall(opened);
+  struct stat st{};
+  if (::fstat(m_fd, &st) != 0) SysError("clsFile.FileSize", errno);
+  if (opened) FClose();
+  return static_cast<int64_t>(st.st_size);
+}
+
+void clsFile::FDelete() {
+  FClose();
+  if (!FileExists()) return;
+  if (::unlink(FileName().c_str()) != 0) SysError("clsFile.FDelete", errno);
+}
+
+void clsFile::GetTimeStamp(DateValue* creation, DateValue* lastAccess, DateValue* lastWrite) {
+  constexpr const char* src = "clsFile.GetTimeStamp";
+  bool opened;
+  OpenForCall(opened);
+  struct statx sx{};
+  if (::statx(m_fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) SysError(src, errno);
+  auto born = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+  if (creation) *creation = DateFromUnix(static_cast<std::time_t>(born));
+  if (lastAccess) *lastAccess = DateFromUnix(static_cast<std::time_t>(sx.stx_atime.tv_sec));
+  if (lastWrite) *lastWrite = DateFromUnix(static_cast<std::time_t>(sx.stx_mtime.tv_sec));
+  if (opened) FClose();
+}
+
+void clsFile::SetTimeStamp(DateValue created, DateValue lastAccess, DateValue lastWrite) {
+  constexpr const char* src = "clsFile.SetTimeStamp";
+  if (created == 0) throw Error::Object(200, src, "No time specified");
+  if (lastAccess == 0) lastAccess = created;
+  if (lastWrite == 0) lastWrite = lastAccess;
+  bool opened = false;
+  if (m_fd == -1) {
+    FOpen(GENERIC_WRITE, OPEN_EXISTING);
+    opened = true;
+  } else if (m_accessMode != GENERIC_WRITE) {
+    throw Error::Object(201, src, "File open with wrong access mode");
+  }
+  timespec times[2] = {ToTimespec(lastAccess), ToTimespec(lastWrite)};
+  if (::futimens(m_fd, times) != 0) SysError(src, errno);
+  if (opened) FClose();
+}
+
+int64_t clsFile::FSeek(int32_t seekMethod, int64_t distance) {
+  constexpr const char* src = "clsFile.FSeek";
+  m_moveToEnd = true;
+  if (m_fd == -1) NotOpen(src);
+  if (distance < 0) SysError(src, EINVAL);
+  int whence = seekMethod == FILE_END ? SEEK_END : seekMethod == FILE_CURRENT ? SEEK_CUR : SEEK_SET;
+  off_t r = ::lseek(m_fd, static_cast<off_t>(distance), whence);
+  if (r < 0) SysError(src, errno);
+  return static_cast<int64_t>(r);
+}
+
+bool clsFile::FillBlock() {
+  int64_t n = std::min(kReadBlock, m_fileLength - m_consumed);
+  if (n <= 0) {
+    m_block.clear();
+    return false;
+  }
+  m_block.resize(static_cast<size_t>(n));
+  size_t got = 0;
+  while (got < static_cast<size_t>(n)) {
+    ssize_t r = ::read(m_fd, m_block.data() + got, static_cast<size_t>(n) - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      SysError("clsFile.ReadLine", errno);
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  m_block.resize(got);
+  m_blockPos = 0;
+  m_consumed += static_cast<int64_t>(got);
+  return got > 0;
+}
+
+std::string clsFile::ReadLine() {
+  if (m_fd == -1) NotOpen("clsFile.ReadLine");
+  m_endOfFile = false;
+  std::string line;
+  auto appendNoLf = [&line](const char* p, size_t len) {
+    const char* end = p + len;
+    while (p < end) {
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      if (!lf) {
+        line.append(p, end);
+        return;
+      }
+      line.append(p, lf);
+      p = lf + 1;
+    }
+  };
+  if (m_fileLength == 0) {
+    m_fileLength = FileSize();
+    m_consumed = 0;
+    if (!FillBlock()) {
+      m_endOfFile = true;
+      return line;
+    }
+  }
+  for (;;) {
+    const char* base = m_block.data();
+    size_t len = m_block.size();
+    size_t pos = std::min(m_blockPos, len);
+    const char* cr = static_cast<const char*>(std::memchr(base + pos, '\r', len - pos));
+    if (cr) {
+      m_crSeen = true;
+      appendNoLf(base + pos, static_cast<size_t>(cr - (base + pos)));
+      m_blockPos = static_cast<size_t>(cr - base) + 1;
+      return BytesToText(line);
+    }
+    if (!m_crSeen) {
+      const char* lf = static_cast<const char*>(std::memchr(base + pos, '\n', len - pos));
+      if (lf) {
+        line.append(base + pos, lf);
+        m_blockPos = static_cast<size_t>(lf - base) + 1;
+        return BytesToText(line);
+      }
+    }
+    appendNoLf(base + pos, len - pos);
+    m_blockPos = len;
+    if (!FillBlock()) {
+      m_blockPos = 0;
+      m_endOfFile = true;
+      return BytesToText(line);
+    }
+  }
+}
+
+int32_t clsFile::FRead(int32_t bytesToRead, uint8_t* buffer) {
+  constexpr const char* src = "clsFile.FRead";
+  if (m_fd == -1) NotOpen(src);
+  if (bytesToRead <= 0) return 0;
+  size_t got = 0;
+  while (got < static_cast<size_t>(bytesToRead)) {
+    ssize_t r = ::read(m_fd, buffer + got, static_cast<size_t>(bytesToRead) - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      SysError(src, errno);
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return static_cast<int32_t>(got);
+}
+
+int32_t clsFile::FRead(int32_t bytesToRead, std::vector<uint8_t>& buffer) {
+  if (bytesToRead > static_cast<int32_t>(buffer.size())) bytesToRead = static_cast<int32_t>(buffer.size());
+  return FRead(bytesToRead, buffer.data());
+}
+
+int32_t clsFile::FWrite(int32_t bytesToWrite, const uint8_t* buffer) {
+  constexpr const char* src = "clsFile.FWrite";
+  if (m_fd == -1) NotOpen(src);
+  if (bytesToWrite <= 0) return 0;
+  size_t done = 0;
+  while (done < static_cast<size_t>(bytesToWrite)) {
+    ssize_t r = ::write(m_fd, buffer + done, static_cast<size_t>(bytesToWrite) - done);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      SysError(src, errno);
+    }
+    done += static_cast<size_t>(r);
+  }
+  return static_cast<int32_t>(done);
+}
+
+int32_t clsFile::FWrite(int32_t bytesToWrite, const std::vector<uint8_t>& buffer) {
+  if (bytesToWrite > static_cast<int32_t>(buffer.size())) bytesToWrite = static_cast<int32_t>(buffer.size());
+  return FWrite(bytesToWrite, buffer.data());
+}
+
+std::string clsFile::GetChunk(int64_t offset, int32_t bytesToRead) {
+  constexpr const char* src = "clsFile.GetChunk";
+  if (m_fd == -1) NotOpen(src);
+  m_moveToEnd = true;
+  if (offset < 0 || ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) SysError(src, offset < 0 ? EINVAL : errno);
+  std::string s(bytesToRead > 0 ? static_cast<size_t>(bytesToRead) : 0, '\0');
+  size_t got = 0;
+  while (got < s.size()) {
+    ssize_t r = ::read(m_fd, s.data() + got, s.size() - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      SysError(src, errno);
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  s.resize(got);
+  return s;
+}
+
+void clsFile::AppendChunk(std::string_view chunk) {
+  m_appendBuffer.append(chunk);
+  if (m_appendBuffer.size() > kAppendLimit) WriteAppendBuffer();
+}
+
+std::string clsFile::TempPath() const {
+  const char* t = std::getenv("TMPDIR");
+  std::string p = (t && *t) ? t : "/tmp";
+  if (p.size() >= 1024) throw Error::Object(205, "clsFile.TempPath", "Buffer too small");
+  if (p.back() != '/') p += '/';
+  return p;
+}
+
+void clsFile::Spawn(const std::vector<std::string>& argv, const std::string& workDir, bool searchPath,
+                    const char* source, bool objectErrorOnFailure) {
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&fa, workDir.c_str());
+  pid_t pid = 0;
+  int rc = searchPath ? posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ)
+                      : posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) {
+    if (objectErrorOnFailure) throw Error::Object(204, source, "Kan applicatie niet openen.");
+    SysError(source, rc);
+  }
+  // glibc reports a failed chdir or exec in the child as the result of the spawn itself.
+  m_pid = static_cast<int32_t>(pid);
+}
+
+void clsFile::FOpenApplication(int32_t, std::string_view parameters, std::string_view workDir) {
+  std::vector<std::string> argv{FileName()};
+  for (auto& w : SplitParameters(parameters)) argv.push_back(w);
+  std::string dir = workDir.empty() ? FilePath() : std::string(workDir);
+  Spawn(argv, dir, false, "clsFile.FOpenApplication", false);
+}
+
+bool clsFile::WaitForInputIdle(int32_t milliseconds) {
+  if (m_pid == 0) return false;
+  int waited = 0;
+  const int limit = std::min(milliseconds, 100);
+  for (;;) {
+    int status = 0;
+    pid_t w = ::waitpid(m_pid, &status, WNOHANG);
+    if (w == m_pid) return false;  // it ended without ever waiting for input
+    if (w < 0 && errno != ECHILD) SysError("clsFile.WaitForInputIdle", errno);
+    if (w < 0) return ::kill(m_pid, 0) == 0;
+    if (waited >= limit) return true;
+    timespec ts{0, 10'000'000};
+    nanosleep(&ts, nullptr);
+    waited += 10;
+  }
+}
+
+void clsFile::FOpenFileApplication(int32_t, std::string_view appName, std::string_view parameters) {
+  std::vector<std::string> argv;
+  if (!appName.empty()) argv.emplace_back(appName);
+  else argv.emplace_back("xdg-open");
+  argv.push_back(FileName());
+  for (auto& w : SplitParameters(parameters)) argv.push_back(w);
+  Spawn(argv, FilePath(), true, "clsFile.FOpenApplication", true);
+}
+
+void clsFile::ShowApp(int32_t) {}

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/clsFile.h"
+#include "foundation/modWindows.h"
+#include "platform/Error.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+int32_t ErrorOf(const std::function<void()>& f, std::string* source = nullptr) {
+  try {
+    f();
+  } catch (const Error& e) {
+    if (source) *source = e.Source;
+    return e.Number;
+  }
+  return 0;
+}
+
+std::vector<std::pair<std::string, bool>> ReadAll(const std::string& path) {
+  clsFile f;
+  f.SetFileName(path);
+  f.FOpen(GENERIC_READ, OPEN_EXISTING);
+  std::vector<std::pair<std::string, bool>> lines;
+  for (int guard = 0; guard < 1000000; ++guard) {
+    std::string l = f.ReadLine();
+    lines.push_back({l, f.EndOfFile()});
+    if (f.EndOfFile()) break;
+  }
+  return lines;
+}
+
+using Lines = std::vector<std::pair<std::string, bool>>;
+
+TEST(SplitPath, SplitsNamesOfBothPlatforms) {
+  struct Case { const char* path; const char* drive; const char* folder; const char* base; const char* ext; } cases[] = {
+      {"C:\\data\\run.vns", "C:", "\\data\\", "run", "vns"},
+      {"\\\\srv\\share\\a.b.txt", "\\\\srv", "\\share\\", "a.b", "txt"},
+      {"notes", "", "", "notes", ""},
+      {"/home/u/Torvan.ini", "", "/home/u/", "Torvan", "ini"},
+      {"/home/a:b/x.s2p", "", "/home/a:b/", "x", "s2p"},
+      {"/opt/v1.2/Torvan", "", "/opt/v1.2/", "Torvan", ""},
+      {"\\\\srv", "\\\\srv", "", "", ""},
+      {"rel/dir\\mixed.cal", "", "rel/dir\\", "mixed", "cal"},
+  };
+  for (auto c : cases) {
+    std::string d, f, b, e;
+    EXPECT_TRUE(modWindows::SplitPath(c.path, d, f, b, e));
+    EXPECT_EQ(d, c.drive) << c.path;
+    EXPECT_EQ(f, c.folder) << c.path;
+    EXPECT_EQ(b, c.base) << c.path;
+    EXPECT_EQ(e, c.ext) << c.path;
+    EXPECT_EQ(modWindows::JoinPath(d, f, b, e), c.path);
+  }
+}
+
+TEST(FileNames, PartsRebuildTheFullName) {
+  clsFile f;
+  f.SetFilePath("C:\\x");
+  f.SetFileTitle("y.txt");
+  EXPECT_EQ(f.FilePath(), "C:\\x\\");
+  EXPECT_EQ(f.FileName(), "C:\\x\\y.txt");
+  f.SetFilePath("/tmp/data");
+  f.SetFileBase("Torvan Default");
+  f.SetFileExtension("");
+  EXPECT_EQ(f.FileName(), "/tmp/data/Torvan Default");
+  EXPECT_EQ(f.FileTitle(), "Torvan Default");
+  f.SetFileName("/a/b.c.d");
+  EXPECT_EQ(f.FileBase(), "b.c");
+  EXPECT_EQ(f.FileExtension(), "d");
+  EXPECT_EQ(clsFile::FilterName("S11: a/b"), "S11- a-b");
+  EXPECT_EQ(clsFile::FilterName("x*?<>|\"\\.y"), "x--------y");
+}
+
+TEST(ReadLine, HandlesEveryLineEndMix) {
+  TempDir dir;
+  struct Case { const char* name; std::string bytes; Lines expected; } cases[] = {
+      {"crlf", "a\r\nb\r\n", {{"a", false}, {"b", false}, {"", true}}},
+      {"lf only", "a\nb", {{"a", false}, {"b", true}}},
+      {"lf before a later cr", "a\nb\r\nc", {{"ab", false}, {"c", true}}},
+      {"cr only", "a\rb\r", {{"a", false}, {"b", false}, {"", true}}},
+      {"no line end", "abc", {{"abc", true}}},
+      {"empty", "", {{"", true}}},
+      {"blank lines", "\r\n\r\nx", {{"", false}, {"", false}, {"x", true}}},
+      {"lf lines then cr", "a\nb\nc\rd", {{"abc", false}, {"d", true}}},
+  };
+  for (auto& c : cases) EXPECT_EQ(ReadAll(dir.Write(c.name, c.bytes)), c.expected) << c.name;
+}
+
+TEST(ReadLine, LineEndsAcrossTheReadBlockBorder) {
+  TempDir dir;
+  for (size_t at : {65534u, 65535u, 65536u, 65537u}) {
+    // A CR LF pair placed so that it straddles (or touches) the 64 KiB border.
+    std::string first(at - 1, 'x');
+    std::string bytes = first + "\r\n" + "second\r\n" + std::string(70000, 'y') + "\r\nlast";
+    Lines lines = ReadAll(dir.Write("b" + std::to_string(at), bytes));
+    ASSERT_EQ(lines.size(), 4u) << at;
+    EXPECT_EQ(lines[0].first, first);
+    EXPECT_EQ(lines[1].first, "second");
+    EXPECT_EQ(lines[2].first, std::string(70000, 'y'));
+    EXPECT_EQ(lines[3], (std::pair<std::string, bool>{"last", true}));
+  }
+  // An LF-only file whose lines cross the border.
+  std::string lf;
+  for (int i = 0; i < 20000; ++i) lf += "line" + std::to_string(i) + "\n";
+  Lines lines = ReadAll(dir.Write("lf", lf));
+  ASSERT_EQ(lines.size(), 20001u);
+  EXPECT_EQ(lines[19999].first, "line19999");
+  EXPECT_EQ(lines[20000], (std::pair<std::string, bool>{"", true}));
+}
+
+TEST(ReadLine, KeepsReportingTheEndOfAnEmptyFile) {
+  TempDir dir;
+  clsFile f;
+  f.SetFileName(dir.Write("e", ""));
+  f.FOpen(GENERIC_READ, OPEN_EXISTING);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(f.ReadLine(), "");
+    EXPECT_TRUE(f.EndOfFile());
+  }
+}
+
+TEST(ReadLine, TakesLatin1BytesAsCharacters) {
+  TempDir dir;
+  Lines lines = ReadAll(dir.Write("l1", "10 \xB5" "A\r\n\xC2\xB5V"));
+  EXPECT_EQ(lines[0].first, "10 \xC2\xB5" "A");
+  EXPECT_EQ(lines[1].first, "\xC2\xB5V");
+}
+
+TEST(AppendChunk, BuffersUntilCloseFlushOrTenThousandCharacters) {
+  TempDir dir;
+  std::string path = dir.File("out.txt");
+  clsFile f;
+  f.SetFileName(path);
+  f.FOpen(GENERIC_WRITE, OPEN_ALWAYS);
+  f.AppendChunk("hello\r\n");
+  EXPECT_EQ(TempDir::Read(path), "");
+  f.FFlush();
+  EXPECT_EQ(TempDir::Read(path), "hello\r\n");
+  f.AppendChunk(std::string(10001, 'z'));
+  EXPECT_EQ(TempDir::Read(path).size(), 7u + 10001u);
+  f.AppendChunk("tail");
+  f.FClose();
+  EXPECT_EQ(TempDir::Read(path).substr(10008), "tail");
+}
+
+TEST(AppendChunk, GoesToTheEndOfAnExistingFile) {
+  TempDir dir;
+  std::string path = dir.Write("x", "start\r\n");
+  clsFile f;
+  f.SetFileName(path);
+  f.FOpen(GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  f.AppendChunk("more\r\n");
+  f.FClose();
+  EXPECT_EQ(TempDir::Read(path), "start\r\nmore\r\n");
+}
+
+TEST(SafeSave, PreviousFileSurvivesUntilTheNewOneIsComplete) {
+  TempDir dir;
+  std::string path = dir.Write("kits.vcm", "old content");
+  chmod(path.c_str(), 0640);
+  {
+    clsFile f;
+    f.SetFileName(path);
+    f.FOpen(GENERIC_WRITE, CREATE_ALWAYS);
+    f.AppendChunk(std::string(20000, 'n'));  // past the buffer: some bytes are on disk already
+    EXPECT_EQ(TempDir::Read(path), "old content");
+    f.FDiscard();
+  }
+  EXPECT_EQ(TempDir::Read(path), "old content");
+  try {
+    clsFile f;
+    f.SetFileName(path);
+    f.FOpen(GENERIC_WRITE, CREATE_ALWAYS);
+    f.AppendChunk("half");
+    throw std::runtime_error("writer failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(TempDir::Read(path), "old content");
+  {
+    clsFile f;
+    f.SetFileName(path);
+    f.FOpen(GENERIC_WRITE, CREATE_ALWAYS);
+    f.AppendChunk("new");
+    f.FClose();
+  }
+  EXPECT_EQ(TempDir::Read(path), "new");
+  struct stat st{};
+  stat(path.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // No temporary file is left behind.
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.Path())) (void)e, ++files;
+  EXPECT_EQ(files, 1);
+}
+
+TEST(FileObject, ErrorsCarryNumberAndSource) {
+  TempDir dir;
+  clsFile f;
+  std::string src;
+  EXPECT_EQ(ErrorOf([&] { f.ReadLine(); }, &src), ObjectErrorBase + 203);
+  EXPECT_EQ(src, "clsFile.ReadLine");
+  uint8_t b[4];
+  EXPECT_EQ(ErrorOf([&] { f.FRead(4, b); }, &src), ObjectErrorBase + 203);
+  EXPECT_EQ(src, "clsFile.FRead");
+  EXPECT_EQ(ErrorOf([&] { f.FSeek(0, 0); }, &src), ObjectErrorBase + 203);
+  EXPECT_EQ(src, "clsFile.FSeek");
+  EXPECT_EQ(ErrorOf([&] { f.FFlush(); }), 0);  // not open: nothing to do
+  {
+    clsFile closed;
+    EXPECT_EQ(ErrorOf([&] { closed.AppendChunk(std::string(10001, 'x')); }, &src), ObjectErrorBase + 203);
+    EXPECT_EQ(src, "clsFile.PutChunk");
+  }
+  f.SetFileName(dir.File("missing"));
+  EXPECT_EQ(ErrorOf([&] { f.FOpen(GENERIC_READ, OPEN_EXISTING); }, &src), ENOENT);
+  EXPECT_EQ(src, "clsFile.FOpen");
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_EQ(f.FHandle(), -1);
+  f.SetFileName(dir.Write("present", "abc"));
+  f.FOpen(GENERIC_READ, OPEN_EXISTING);
+  EXPECT_EQ(f.AccessMode(), GENERIC_READ);
+  EXPECT_EQ(ErrorOf([&] { f.FOpen(GENERIC_READ, OPEN_EXISTING); }, &src), ObjectErrorBase + 202);
+  EXPECT_EQ(src, "clsFile.FOpen");
+  f.FClose();
+  EXPECT_EQ(f.AccessMode(), 0u);
+  f.SetFileName(dir.Path());
+  EXPECT_FALSE(f.FileExists());  // a folder is no file
+}
+
+TEST(FileObject, RawBytesSeekAndChunks) {
+  TempDir dir;
+  clsFile f;
+  f.SetFileName(dir.File("raw.bin"));
+  f.FOpen(GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+  std::vector<uint8_t> data{0, 1, 2, 0xFF, 0x80, 5};
+  EXPECT_EQ(f.FWrite(6, data), 6);
+  EXPECT_EQ(f.FileSize(), 6);
+  EXPECT_EQ(f.FSeek(FILE_BEGIN, 2), 2);
+  std::vector<uint8_t> back(10);
+  EXPECT_EQ(f.FRead(10, back), 4);
+  EXPECT_EQ(back[1], 0xFF);
+  EXPECT_EQ(f.GetChunk(3, 2), "\xFF\x80");
+  EXPECT_EQ(f.GetChunk(5, 100), "\x05");
+  f.FClose();
+  f.SetFileName(dir.File("raw.bin"));
+  EXPECT_EQ(f.FileSize(), 6);  // opened for the call, closed again
+  EXPECT_FALSE(f.IsOpen());
+}
+
+TEST(FileObject, DeleteAndTimeStamps) {
+  TempDir dir;
+  clsFile f;
+  f.SetFileName(dir.File("gone"));
+  EXPECT_EQ(ErrorOf([&] { f.FDelete(); }), 0);  // missing file: nothing happens
+  f.SetFileName(dir.Write("stamp", "x"));
+  std::string src;
+  EXPECT_EQ(ErrorOf([&] { f.SetTimeStamp(0); }, &src), ObjectErrorBase + 200);
+  EXPECT_EQ(src, "clsFile.SetTimeStamp");
+  const DateValue when = 45000.5;  // 2023-03-15 12:00 local
+  f.SetTimeStamp(when);
+  DateValue c = 0, a = 0, w = 0;
+  f.GetTimeStamp(&c, &a, &w);
+  EXPECT_NEAR(a, when, 1e-6);
+  EXPECT_NEAR(w, when, 1e-6);
+  f.FOpen(GENERIC_READ, OPEN_EXISTING);
+  EXPECT_EQ(ErrorOf([&] { f.SetTimeStamp(when); }), ObjectErrorBase + 201);
+  f.FClose();
+  f.FDelete();
+  EXPECT_FALSE(f.FileExists());
+}
+
+TEST(FileObject, StartsProgramsWithoutAShell) {
+  TempDir dir;
+  std::string script = dir.Write("tool.sh", "#!/bin/sh\necho \"$1|$2\" > \"$PWD/out.txt\"\n");
+  chmod(script.c_str(), 0755);
+  clsFile f;
+  f.SetFileName(script);
+  // The parameter text is not interpreted by a shell: ; and $ stay literal.
+  f.FOpenApplication(0, "\"a b\" ;$HOME");
+  EXPECT_GT(f.TaskId(), 0);
+  for (int i = 0; i < 200 && TempDir::Read(dir.File("out.txt")).empty(); ++i) usleep(10000);
+  EXPECT_EQ(TempDir::Read(dir.File("out.txt")), "a b|;$HOME\n");
+  clsFile missing;
+  missing.SetFileName(dir.File("nothing-here"));
+  EXPECT_EQ(ErrorOf([&] { missing.FOpenApplication(0); }), ENOENT);
+  EXPECT_FALSE(missing.WaitForInputIdle(10));
+  EXPECT_EQ(f.hWnd(), 0);
+  EXPECT_EQ(f.TempPath().back(), '/');
+}
+
+}  // namespace

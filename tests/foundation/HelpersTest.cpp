@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <set>
+
+#include "foundation/modHelpers.h"
+#include "platform/Error.h"
+#include "platform/Text.h"
+
+namespace {
+
+TEST(HexStr, MatchesTheTableOfCases) {
+  struct Case { int32_t v; int16_t digits; const char* out; } cases[] = {
+      {255, 4, "00FF"}, {0, 0, "0"}, {0, 2, "00"}, {-1, 2, "FFFFFFFF"}, {-2147483647 - 1, 0, "80000000"},
+      {4096, 2, "1000"}, {static_cast<int32_t>(0x800400C8u), 0, "800400C8"}, {10, -3, "A"}, {0x7FFFFFFF, 0, "7FFFFFFF"}, {-16, 0, "FFFFFFF0"}};
+  for (auto c : cases) EXPECT_EQ(HexStr(c.v, c.digits), c.out) << c.v << "," << c.digits;
+}
+
+TEST(CompareVersion, ComparesThreeNumericFields) {
+  struct Case { const char* a; const char* b; int32_t r; } cases[] = {
+      {"1.00.283", "1.0.284", 1}, {"1.2", "1.2.0", 0}, {"2.0", "1.9.9", -1}, {"1.x", "1.0", 0},
+      {"1.1", "1.2", 1}, {"1.1", "1.0", -1}, {"1.1", "1.1.0.9", 0}, {"", "0.0.0", 0}, {"1..2", "5", 0}, {"1.1", "", -1}};
+  for (auto c : cases) EXPECT_EQ(CompareVersion(c.a, c.b), c.r) << c.a << " vs " << c.b;
+}
+
+TEST(DblToStr, WritesPointAndExponentFormsThatReadBack) {
+  struct Case { double v; const char* s; } cases[] = {
+      {2.5, "2.5"}, {0.5, "0.5"}, {-0.25, "-0.25"}, {1e-5, "1E-05"}, {1.5e20, "1.5E+20"}, {1000000, "1000000"},
+      {2000000.5, "2000000.5"}, {0.0, "0"}, {-0.0, "0"}, {123456789012345.0, "123456789012345"}, {1e15, "1E+15"},
+      {0.0001, "0.0001"}};
+  for (auto c : cases) EXPECT_EQ(DblToStr(c.v), c.s) << c.v;
+}
+
+TEST(DblToStr, EveryDoubleReadsBackExactly) {
+  // 15 digits where they suffice (the files of the original), more where they do not.
+  for (double v : {0.1 + 0.2, 1.0 / 3.0, M_PI, -2.2250738585072014e-308, 1.7976931348623157e308, 5e-324, 299792458.0 / 7.0}) {
+    std::string s = DblToStr(v);
+    EXPECT_EQ(s.find(','), std::string::npos);
+    EXPECT_EQ(StrToDbl(s), v) << s;
+  }
+  EXPECT_EQ(DblToStr(0.3), "0.3");
+}
+
+TEST(StrToDbl, ReadsThePointFormAndRejectsNonNumbers) {
+  EXPECT_DOUBLE_EQ(StrToDbl("2.5"), 2.5);
+  EXPECT_DOUBLE_EQ(StrToDbl("  -1E-05"), -1e-5);
+  EXPECT_DOUBLE_EQ(StrToDbl("1,5"), 15);  // "." locale: the comma groups digits
+  for (const char* bad : {"", "x", "1.5x"}) {
+    try {
+      StrToDbl(bad);
+      ADD_FAILURE() << bad;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Number, RtErr::TypeMismatch);
+    }
+  }
+}
+
+TEST(StrToDbl, CommaLocaleStillReadsPointFiles) {
+  std::string saved = DecimalSeparator;
+  DecimalSeparator = ",";
+  EXPECT_DOUBLE_EQ(StrToDbl("2.5"), 2.5);
+  EXPECT_EQ(DblToStr(2.5), "2.5");
+  EXPECT_DOUBLE_EQ(StrToDbl("2,5"), 2.5);  // text in the user's own form
+  DecimalSeparator = saved;
+}
+
+TEST(UniqueIds, HaveTheirFormAndNeverRepeat) {
+  std::set<std::string> seen;
+  std::regex form("K[0-9A-F]{16}");
+  for (int i = 0; i < 1000; ++i) {
+    std::string id = NewUniqueId();
+    EXPECT_TRUE(std::regex_match(id, form)) << id;
+    EXPECT_TRUE(seen.insert(id).second) << id;
+  }
+  int32_t a = NextSequenceNumber();
+  EXPECT_EQ(NextSequenceNumber(), a + 1);
+}
+
+TEST(ArrayHelpers, CountEmptyArrays) {
+  EXPECT_EQ(ArrayCount(Split("")), 0);
+  EXPECT_EQ(ArrayCount(Split("a b c")), 3);
+  EXPECT_EQ(SafeUBound(std::vector<double>{}), -1);
+  EXPECT_EQ(SafeUBound(std::vector<double>{1, 2}), 1);
+}
+
+TEST(ReplaceText, HonoursTheQuoteOptions) {
+  const std::string t = "a\"b c\"d";
+  EXPECT_EQ(ReplaceText(t, " ", "_", true, false), t);
+  EXPECT_EQ(ReplaceText(t, " ", "_", false, true), "a\"b_c\"d");
+  EXPECT_EQ(ReplaceText(t, " ", "_"), "a\"b_c\"d");
+  EXPECT_EQ(ReplaceText("ab", "abc", "x"), "ab");
+  EXPECT_EQ(ReplaceText("aaa", "aa", "b"), "ba");  // non-overlapping
+  EXPECT_EQ(ReplaceText("abc", "", "x"), "abc");
+  EXPECT_EQ(ReplaceText("\"x\"", "\"", ""), "x");
+}
+
+TEST(IsInsideQuotes, CountsQuotesUpToThePosition) {
+  const std::string t = "a\"b\"c";
+  EXPECT_FALSE(IsInsideQuotes(1, t));
+  EXPECT_TRUE(IsInsideQuotes(2, t));   // on the opening quote
+  EXPECT_TRUE(IsInsideQuotes(3, t));
+  EXPECT_FALSE(IsInsideQuotes(4, t));  // on the closing quote
+  EXPECT_FALSE(IsInsideQuotes(5, t));
+  EXPECT_FALSE(IsInsideQuotes(1, "\"x"));
+}
+
+TEST(SpaceRoutines, TouchBlanksOnlyAndRespectQuotes) {
+  EXPECT_EQ(TrimSpaces("  a b  "), "a b");
+  EXPECT_EQ(TrimSpaces(" \t "), "\t");
+  EXPECT_EQ(TrimSpaces("   "), "");
+  EXPECT_EQ(RTrimSpaces("  a  "), "  a");
+  EXPECT_EQ(RemoveUnquotedSpaces("a b \"c d\" e"), "ab\"c d\"e");
+  EXPECT_EQ(CollapseUnquotedSpaces("a   b \"  c\""), "a b \"  c\"");
+  EXPECT_EQ(CollapseUnquotedSpaces("a  \"b\"  c"), "a \"b\" c");
+}
+
+}  // namespace

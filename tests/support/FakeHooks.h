@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/AppHooks.h"
+
+// Records what the core asked of the screen; answers boxes from a queue (default: first button).
+// Installs itself for its lifetime.
+class FakeHooks : public IAppHooks {
+ public:
+  FakeHooks();
+  ~FakeHooks() override;
+
+  int32_t ShowMessage(const std::string& prompt, int32_t buttons, const std::string& title) override;
+  void Beep() override { ++beeps; }
+  void SetBusyCursor(bool busy) override { busyCursor = busy; }
+  bool DebugMode() const override { return debugMode; }
+  void AppendDebugText(const std::string& text) override { debugLines.push_back(text); }
+  void ClearDebugText() override { debugLines.clear(); }
+  uint32_t IndicatorColour(Indicator which, int index) const override;
+  void SetIndicatorColour(Indicator which, int index, uint32_t colour) override;
+
+  struct Box {
+    std::string prompt;
+    int32_t buttons;
+    std::string title;
+  };
+  std::vector<Box> boxes;
+  std::deque<int32_t> answers;
+  std::vector<std::string> debugLines;
+  std::map<std::pair<int, int>, uint32_t> indicators;
+  bool debugMode = false;
+  bool busyCursor = false;
+  int beeps = 0;
+
+ private:
+  IAppHooks* m_previous;
+};
