@@ -1,6 +1,8 @@
 // The transform pair that every time-domain view runs (FFTInit then FFT2Time on an unchanged
 // size), FFT2Time alone and FFTInit alone, against FFTW 3 on the same split-complex data with an
-// estimate-mode plan. The counter vs_fftw is the time per call over FFTW's time per transform.
+// estimate-mode plan, and against the stage-by-stage form the library must match bit for bit.
+// The counter vs_fftw is the time per call over FFTW's best time per transform.
+// Set DAFREL_NO_AVX2=1 to measure the baseline vector code.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -142,7 +144,7 @@ void BM_DafrelInitUnchanged(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(FFTInit(n));
 }
 
-// FFTInit alternating between two sizes: the bit-reversal table follows each change.
+// FFTInit alternating between two sizes, as views of different lengths do.
 void BM_DafrelInitChanged(benchmark::State& state) {
   const auto n = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
@@ -152,13 +154,15 @@ void BM_DafrelInitChanged(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2);
 }
 
-#define SIZES Arg(1024)->Arg(4096)->Arg(16384)->Arg(32768)
-BENCHMARK(BM_Fftw)->SIZES->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DafrelTime)->SIZES->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DafrelInitAndTime)->SIZES->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StageByStageTime)->SIZES->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StageByStageInitAndTime)->SIZES->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DafrelInitUnchanged)->SIZES->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_DafrelInitChanged)->SIZES->Unit(benchmark::kMicrosecond);
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int64_t n : {1024, 4096, 16384, 32768}) b->Arg(n);
+}
+BENCHMARK(BM_Fftw)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DafrelTime)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DafrelInitAndTime)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageByStageTime)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageByStageInitAndTime)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DafrelInitUnchanged)->Apply(Sizes)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_DafrelInitChanged)->Apply(Sizes)->Unit(benchmark::kNanosecond);
 
 }  // namespace
