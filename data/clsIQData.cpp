@@ -297,24 +297,25 @@ bool clsIQData::BuildInterpolationIndex(double& StartIndex, double& StopIndex, i
 
 clsIQData::Ptr clsIQData::GetInterpolationByIndex(double StartIndex, double StopIndex, int32_t& ISteps,
                                                   const std::optional<DoubleArray>& IndexList) const {
-  DoubleArray positions;
+  DoubleArray even;
+  const DoubleArray* list = IndexList ? &*IndexList : &even;
   if (IndexList) {
     ISteps = static_cast<int32_t>(IndexList->size()) - 1;
-    positions = *IndexList;
   } else {
     if (ISteps < 0) OutOfRange();
-    positions.resize(static_cast<size_t>(ISteps) + 1);
+    even.resize(static_cast<size_t>(ISteps) + 1);
     if (ISteps == 0) {
-      positions[0] = (StartIndex + StopIndex) / 2;
+      even[0] = (StartIndex + StopIndex) / 2;
     } else {
       const double s = (StopIndex - StartIndex) / ISteps;
       double x = StartIndex;
-      for (double& p : positions) {
+      for (double& p : even) {
         p = x;
         x += s;
       }
     }
   }
+  const DoubleArray& positions = *list;
   DoubleArray ri(positions.size()), rq(positions.size());
   if (!positions.empty()) {
     const size_t size = m_i.size();
