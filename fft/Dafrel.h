@@ -3,7 +3,10 @@
 
 /* Dafrel: in-place radix-2 FFT on split real and imaginary arrays of 64-bit floats, with Q15
    sine and cosine tables of 32768 steps per turn. One process-wide set of tables, not protected:
-   FFTInit and the transforms must not run at the same time. */
+   FFTInit and the transforms must not run at the same time. The tables are built at the first
+   FFTInit; later calls only change the size. On processors with AVX2 the transforms use it
+   unless the environment variable DAFREL_NO_AVX2 is set at that first call; the bits are the
+   same either way. */
 
 #include <stdint.h>
 

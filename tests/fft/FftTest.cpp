@@ -1,13 +1,13 @@
 // The transform library called directly, as linked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "fft/Dafrel.h"

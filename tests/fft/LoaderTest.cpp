@@ -1,6 +1,7 @@
 // Binding the transform library at run time from a folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -83,6 +84,8 @@ TEST_F(Loader, FreshLibraryBeforeAnyInit) {
   TempDir dir;
   Install(dir.Path());
   Dafrel::SetLibraryFolder(dir.Path());
+  // Initialised in the library linked here: the copy's state is its own.
+  ASSERT_EQ(FFTInit(16), 8);
   std::vector<double> re(16, 1.0), im(16, 2.0);
   EXPECT_EQ(Dafrel::FFT2Time(16, re.data(), im.data()), 16);
   EXPECT_EQ(Dafrel::FFT2Time(0, re.data(), im.data()), 0);
@@ -110,6 +113,35 @@ TEST_F(Loader, TransformsFromTheProgramFolderEqualDirectCalls) {
     ASSERT_EQ(FFT2Time(n, re2.data(), im2.data()), 1);
     EXPECT_EQ(std::memcmp(re.data(), re2.data(), re.size() * sizeof(double)), 0) << "N = " << n;
     EXPECT_EQ(std::memcmp(im.data(), im2.data(), im.size() * sizeof(double)), 0) << "N = " << n;
+  }
+}
+
+// The library picks its vector code for the processor once; DAFREL_NO_AVX2 keeps the baseline
+// code. A fresh copy bound with it set must give the bits of the library linked here.
+TEST_F(Loader, BaselineCodeGivesTheSameBits) {
+  TempDir dir;
+  Install(dir.Path());
+  Dafrel::SetLibraryFolder(dir.Path());
+  setenv("DAFREL_NO_AVX2", "1", 1);
+  ASSERT_EQ(Dafrel::FFTInit(8), 4);
+  unsetenv("DAFREL_NO_AVX2");
+  std::mt19937 gen(9);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int32_t n : {4, 8, 16, 64, 4096, 32768}) {
+    std::vector<double> re(static_cast<size_t>(n)), im(static_cast<size_t>(n));
+    for (size_t k = 0; k < re.size(); ++k) {
+      re[k] = u(gen);
+      im[k] = u(gen);
+    }
+    for (int sign : {+1, -1}) {
+      std::vector<double> re2 = re, im2 = im;
+      ASSERT_EQ(Dafrel::FFTInit(n), n / 2);
+      ASSERT_EQ(FFTInit(n), n / 2);
+      ASSERT_EQ(sign > 0 ? Dafrel::FFT2Freq(n, re.data(), im.data()) : Dafrel::FFT2Time(n, re.data(), im.data()), 1);
+      ASSERT_EQ(sign > 0 ? FFT2Freq(n, re2.data(), im2.data()) : FFT2Time(n, re2.data(), im2.data()), 1);
+      EXPECT_EQ(std::memcmp(re.data(), re2.data(), re.size() * sizeof(double)), 0) << "N = " << n << ", sign " << sign;
+      EXPECT_EQ(std::memcmp(im.data(), im2.data(), im.size() * sizeof(double)), 0) << "N = " << n << ", sign " << sign;
+    }
   }
 }
 

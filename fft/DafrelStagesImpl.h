@@ -1,0 +1,213 @@
+#pragma once
+
+// The stage kernels for vectors of W doubles. Included once per instruction set, each time in an
+// anonymous namespace and with no standard-library templates, so that no code built for one
+// instruction set can be shared with the build for another.
+//
+// Each element sees the same operations on the same operands in the same order as in the plain
+// stage-by-stage transform (every stage over the whole array, each scaling a pass of its own), so
+// the bits are the same. What differs: two general stages are done in one sweep, blocks that fit in
+// cache are finished depth first, inner loops run over contiguous elements W at a time, and the
+// exact scalings by 0.5 and 0.25 are applied as each value is produced.
+
+#include <cstdint>
+
+namespace {
+
+constexpr double kQ15 = 1.0 / 32768.0;  // 2^-15, exact
+// A block of this many elements (16 bytes each) runs its remaining stages breadth first, in L1.
+constexpr int32_t kCacheBlock = 2048;
+
+// Vectors of W doubles and the matching shuffle masks.
+template <int W>
+struct Lanes;
+template <>
+struct Lanes<2> {
+  typedef double V __attribute__((vector_size(16)));
+  typedef int64_t Mask __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<4> {
+  typedef double V __attribute__((vector_size(32)));
+  typedef int64_t Mask __attribute__((vector_size(32)));
+};
+
+template <int W>
+struct Kernels {
+  using V = typename Lanes<W>::V;
+  using Mask = typename Lanes<W>::Mask;
+  static_assert(sizeof(V) == W * sizeof(double));
+
+  static V Load(const double* p) {
+    V v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+  }
+  static void Store(double* p, V v) { __builtin_memcpy(p, &v, sizeof v); }
+
+  // One butterfly of a general stage on the pair (a, b) with the Q15 twiddle (c, s).
+  template <bool Inverse>
+  static void Butterfly(V& ar, V& ai, V& br, V& bi, V c, V s) {
+    const V dr = ar - br, di = ai - bi;
+    ar = ar + br;
+    ai = ai + bi;
+    br = (dr * c - di * s) * kQ15;
+    bi = (dr * s + di * c) * kQ15;
+    if (Inverse) {
+      ar = ar * 0.5;
+      ai = ai * 0.5;
+      br = br * 0.5;
+      bi = bi * 0.5;
+    }
+  }
+
+  // One general stage over a block of 2h elements: pairs (k, k + h).
+  template <bool Inverse>
+  static void Radix2(double* re, double* im, int32_t h, const double* wc, const double* ws) {
+    for (int32_t k = 0; k < h; k += W) {
+      V ar = Load(re + k), ai = Load(im + k), br = Load(re + h + k), bi = Load(im + h + k);
+      Butterfly<Inverse>(ar, ai, br, bi, Load(wc + k), Load(ws + k));
+      Store(re + k, ar);
+      Store(im + k, ai);
+      Store(re + h + k, br);
+      Store(im + h + k, bi);
+    }
+  }
+
+  // Two successive general stages over a block of 2h elements in one sweep: half-span h on the
+  // pairs (k, k + h) and (k + h/2, k + 3h/2) with twiddles w, then half-span h/2 on the pairs
+  // (k, k + h/2) and (k + h, k + 3h/2) with twiddles v. h/2 >= 4 >= W.
+  template <bool Inverse>
+  static void Radix4(double* re, double* im, int32_t h, const double* wc, const double* ws, const double* vc,
+                     const double* vs) {
+    const int32_t q = h / 2;
+    for (int32_t k = 0; k < q; k += W) {
+      V x0r = Load(re + k), x0i = Load(im + k);
+      V x1r = Load(re + q + k), x1i = Load(im + q + k);
+      V x2r = Load(re + h + k), x2i = Load(im + h + k);
+      V x3r = Load(re + h + q + k), x3i = Load(im + h + q + k);
+      Butterfly<Inverse>(x0r, x0i, x2r, x2i, Load(wc + k), Load(ws + k));
+      Butterfly<Inverse>(x1r, x1i, x3r, x3i, Load(wc + q + k), Load(ws + q + k));
+      const V c = Load(vc + k), s = Load(vs + k);
+      Butterfly<Inverse>(x0r, x0i, x1r, x1i, c, s);
+      Butterfly<Inverse>(x2r, x2i, x3r, x3i, c, s);
+      Store(re + k, x0r);
+      Store(im + k, x0i);
+      Store(re + q + k, x1r);
+      Store(im + q + k, x1i);
+      Store(re + h + k, x2r);
+      Store(im + h + k, x2i);
+      Store(re + h + q + k, x3r);
+      Store(im + h + q + k, x3i);
+    }
+  }
+
+  // The stages of span 2 and span 1 on every group of four elements. Span 2: sum and difference of
+  // (0, 2) and of (1, 3), the latter difference turned by a quarter turn towards the transform's
+  // sign; span 1: sum and difference of (0, 1) and of (2, 3).
+  template <bool Inverse>
+  static void LastStages(double* re, double* im, int32_t n) {
+    if constexpr (W == 4) {
+      constexpr V turnRe = {1, 1, 1, Inverse ? 1.0 : -1.0};
+      constexpr V turnIm = {1, 1, 1, Inverse ? -1.0 : 1.0};
+      for (int32_t g = 0; g < n; g += 4) {
+        V xr = Load(re + g), xi = Load(im + g);
+        // Span 2: lanes 0 and 1 take the sums, lanes 2 and 3 the differences.
+        V ur = __builtin_shuffle(xr, Mask{2, 3, 0, 1}), ui = __builtin_shuffle(xi, Mask{2, 3, 0, 1});
+        V ar = __builtin_shuffle(xr + ur, ur - xr, Mask{0, 1, 6, 7});
+        V ai = __builtin_shuffle(xi + ui, ui - xi, Mask{0, 1, 6, 7});
+        // The quarter turn of lane 3: (-dI, dR) forwards, (dI, -dR) towards time.
+        xr = __builtin_shuffle(ar, ai, Mask{0, 1, 2, 7}) * turnRe;
+        xi = __builtin_shuffle(ai, ar, Mask{0, 1, 2, 7}) * turnIm;
+        // Span 1: even lanes the sums, odd lanes the differences.
+        ur = __builtin_shuffle(xr, Mask{1, 0, 3, 2});
+        ui = __builtin_shuffle(xi, Mask{1, 0, 3, 2});
+        xr = __builtin_shuffle(xr + ur, ur - xr, Mask{0, 5, 2, 7});
+        xi = __builtin_shuffle(xi + ui, ui - xi, Mask{0, 5, 2, 7});
+        if (Inverse) {
+          xr = xr * 0.25;
+          xi = xi * 0.25;
+        }
+        Store(re + g, xr);
+        Store(im + g, xi);
+      }
+    } else {
+      static_assert(W == 2);
+      constexpr V turnRe = {1, Inverse ? 1.0 : -1.0};
+      constexpr V turnIm = {1, Inverse ? -1.0 : 1.0};
+      for (int32_t g = 0; g < n; g += 4) {
+        const V lr = Load(re + g), li = Load(im + g), hr = Load(re + g + 2), hi = Load(im + g + 2);
+        // Span 2: elements (0, 1) take the sums, (2, 3) the differences, 3 turned.
+        V sr = lr + hr, si = li + hi;
+        const V dr = lr - hr, di = li - hi;
+        V tr = __builtin_shuffle(dr, di, Mask{0, 3}) * turnRe;
+        V ti = __builtin_shuffle(di, dr, Mask{0, 3}) * turnIm;
+        // Span 1 within each vector.
+        V ur = __builtin_shuffle(sr, Mask{1, 0}), ui = __builtin_shuffle(si, Mask{1, 0});
+        sr = __builtin_shuffle(sr + ur, ur - sr, Mask{0, 3});
+        si = __builtin_shuffle(si + ui, ui - si, Mask{0, 3});
+        ur = __builtin_shuffle(tr, Mask{1, 0});
+        ui = __builtin_shuffle(ti, Mask{1, 0});
+        tr = __builtin_shuffle(tr + ur, ur - tr, Mask{0, 3});
+        ti = __builtin_shuffle(ti + ui, ui - ti, Mask{0, 3});
+        if (Inverse) {
+          sr = sr * 0.25;
+          si = si * 0.25;
+          tr = tr * 0.25;
+          ti = ti * 0.25;
+        }
+        Store(re + g, sr);
+        Store(im + g, si);
+        Store(re + g + 2, tr);
+        Store(im + g + 2, ti);
+      }
+    }
+  }
+
+  // Number of general stages (half-span 4 and more) of a block of size elements.
+  static int32_t GeneralStages(int32_t size) {
+    int32_t count = 0;
+    for (int32_t h = size / 2; h >= 4; h /= 2) ++count;
+    return count;
+  }
+
+  // All stages from half-span size/2 down on a block of size elements. After its first stages a
+  // block's halves (or quarters) are independent, so large blocks recurse and each block that fits
+  // in cache is finished there.
+  template <bool Inverse>
+  static void Stages(double* re, double* im, int32_t size, const double* wc, const double* ws) {
+    int32_t h = size / 2;
+    int32_t left = GeneralStages(size);
+    if (size > kCacheBlock) {
+      if (left % 2 == 1) {
+        Radix2<Inverse>(re, im, h, wc + h, ws + h);
+        Stages<Inverse>(re, im, h, wc, ws);
+        Stages<Inverse>(re + h, im + h, h, wc, ws);
+      } else {
+        Radix4<Inverse>(re, im, h, wc + h, ws + h, wc + h / 2, ws + h / 2);
+        const int32_t quarter = size / 4;
+        for (int32_t b = 0; b < size; b += quarter) Stages<Inverse>(re + b, im + b, quarter, wc, ws);
+      }
+      return;
+    }
+    if (left % 2 == 1) {
+      Radix2<Inverse>(re, im, h, wc + h, ws + h);
+      h /= 2;
+      --left;
+    }
+    for (; left > 0; left -= 2, h /= 4) {
+      for (int32_t b = 0; b < size; b += 2 * h)
+        Radix4<Inverse>(re + b, im + b, h, wc + h, ws + h, wc + h / 2, ws + h / 2);
+    }
+    LastStages<Inverse>(re, im, size);
+  }
+
+  static void Run(bool inverse, double* re, double* im, int32_t n, const double* wc, const double* ws) {
+    if (inverse)
+      Stages<true>(re, im, n, wc, ws);
+    else
+      Stages<false>(re, im, n, wc, ws);
+  }
+};
+
+}  // namespace
