@@ -1,6 +1,11 @@
 # Shared build rules of the Torvan tree.
 
 set(TORVAN_WARNINGS -Wall -Wextra)
+# g++ 12 reports std::string assignments as overlapping copies in optimised builds (a known false
+# positive of that release); the warning says nothing about our code there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND TORVAN_WARNINGS -Wno-restrict)
+endif()
 
 if(TORVAN_FUZZ)
   # Everything is built with coverage so the fuzzers see into the libraries they drive.
