@@ -100,6 +100,8 @@ void QtAppHooks::AppendDebugText(const std::string& text) {
   m_debugBox->verticalScrollBar()->setValue(m_debugBox->verticalScrollBar()->maximum());
 }
 
+void QtAppHooks::SetDebugBox(QPlainTextEdit* box) { m_debugBox = box; }
+
 void QtAppHooks::ClearDebugText() {
   if (m_debugBox) m_debugBox->clear();
 }

@@ -27,7 +27,7 @@ class QtAppHooks : public IAppHooks {
 
   // The main window's debug box and indicators (index 0..2 for the debug ones); they may go away
   // with their window at any time.
-  void SetDebugBox(QPlainTextEdit* box) { m_debugBox = box; }
+  void SetDebugBox(QPlainTextEdit* box);
   void SetIndicator(Indicator which, int index, QWidget* shape);
 
  private:
