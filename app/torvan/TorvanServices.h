@@ -24,6 +24,7 @@ class TorvanServices : public IAppServices {
 
   // The main window, once it was asked for (none before).
   frmMain* MainWindow() const { return m_main.get(); }
+  frmAbout* AboutBox() const { return m_about.get(); }
 
  private:
   QtAppHooks* m_hooks;
