@@ -151,8 +151,8 @@ void clsOptions::GetSettings(std::string_view appName, std::string_view section)
     logo.SetFileName(GraphLogoFile);
     if (!logo.FileExists()) GraphLogoFile = LogoIn(ProgramFolder());
   }
-  m_settingsRead = true;
   Update();
+  m_settingsRead = true;
 }
 
 void clsOptions::SaveSettings(std::string_view appName, std::string_view section) {

@@ -83,8 +83,8 @@ class clsOptions {
   // Reads every option from the section; a missing key takes its default, a value that cannot be
   // converted takes its default and is logged. Ends with Update.
   void GetSettings(std::string_view appName, std::string_view section);
-  // Writes the options back; does nothing unless a GetSettings has read them, so that options
-  // never read cannot overwrite the stored ones.
+  // Writes the options back; does nothing unless a GetSettings has finished, so that options read
+  // only in part cannot overwrite the stored ones.
   void SaveSettings(std::string_view appName, std::string_view section);
   bool SettingsRead() const { return m_settingsRead; }
 

@@ -231,7 +231,9 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
   }
   if (!found) {
     if (!lines.empty() && !Trim(lines.back().text).empty()) result += eol;
-    put("[" + std::string(wantSection) + "]", eol);
+    result += '[';
+    result.append(wantSection);
+    put("]", eol);
     put(newLine, eol);
   }
   return ReplaceFile(fileName, result, exists);
