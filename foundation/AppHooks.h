@@ -40,14 +40,18 @@ class IAppHooks {
   virtual int32_t ShowMessage(const std::string& prompt, int32_t buttons, const std::string& title) = 0;
   virtual void Beep() {}
   virtual void SetBusyCursor(bool) {}
-  // Whether the debug option is on (the options object answers).
-  virtual bool DebugMode() const { return false; }
+  virtual bool BusyCursor() const { return false; }
   // Appends a line to the debug box (CR LF is added by the box) / empties it.
   virtual void AppendDebugText(const std::string&) {}
   virtual void ClearDebugText() {}
   // Indicator colours as 0xBBGGRR; index is 0..2 for the debug indicators, 0 otherwise.
   virtual uint32_t IndicatorColour(Indicator, int) const { return 0; }
   virtual void SetIndicatorColour(Indicator, int, uint32_t) {}
+  // The display's system colour of that index (0xBBGGRR), as the desktop theme has it now.
+  virtual int32_t SysColor(int index) const { return DefaultSysColor(index); }
+
+  // The classic desktop colours, for a screen that has no theme (and for tests).
+  static int32_t DefaultSysColor(int index);
 };
 
 // The installed hooks, or nullptr.

@@ -3,6 +3,7 @@
 #include "foundation/AppHooks.h"
 #include "foundation/modMain.h"
 #include "tests/support/FakeHooks.h"
+#include "tests/support/ScopedOptions.h"
 
 namespace {
 
@@ -15,22 +16,26 @@ TEST(ErrorReport, TextOfTheReport) {
 
 TEST(ErrorReport, ShowsAStopBoxAndReturnsFalse) {
   FakeHooks hooks;
+  ScopedOptions options;
   EXPECT_FALSE(ShowErrorReport(13, "Type mismatch", "clsX.Y"));
   ASSERT_EQ(hooks.boxes.size(), 1u);
   EXPECT_EQ(hooks.boxes[0].buttons, MsgBox::Critical);
   EXPECT_EQ(hooks.boxes[0].prompt, "Error D in clsX.Y: \r\nType mismatch");
   EXPECT_FALSE(LogErrorReport(13, "Type mismatch", "clsX.Y"));
   EXPECT_TRUE(hooks.debugLines.empty());  // debug option off
-  hooks.debugMode = true;
+  options->DebugMode = true;
   LogErrorReport(13, "Type mismatch", "clsX.Y");
   EXPECT_EQ(hooks.debugLines, (std::vector<std::string>{"Error D in clsX.Y: \r\nType mismatch"}));
 }
 
 TEST(DebugLog, FormFeedClearsAndDebugModeGates) {
   FakeHooks hooks;
+  DebugPrint("no options");
+  EXPECT_TRUE(hooks.debugLines.empty());
+  ScopedOptions options;
   DebugPrint("hidden");
   EXPECT_TRUE(hooks.debugLines.empty());
-  hooks.debugMode = true;
+  options->DebugMode = true;
   DebugPrint("a");
   DebugPrint("b");
   EXPECT_EQ(hooks.debugLines.size(), 2u);
@@ -40,7 +45,7 @@ TEST(DebugLog, FormFeedClearsAndDebugModeGates) {
 
 TEST(Indicators, StepThroughTheColourCycle) {
   FakeHooks hooks;
-  hooks.debugMode = true;
+  ScopedOptions options(true);
   std::vector<uint32_t> seen;
   for (int i = 0; i < 8; ++i) {
     ToggleRxIndicator();
@@ -54,7 +59,7 @@ TEST(Indicators, StepThroughTheColourCycle) {
   EXPECT_EQ(hooks.IndicatorColour(Indicator::Debug, 1), 0xFFFFFFu);
   SetDebugLed(2, 2);
   EXPECT_EQ(hooks.IndicatorColour(Indicator::Debug, 2), 0x00FF00u);
-  hooks.debugMode = false;
+  options->DebugMode = false;
   SetDebugLed(2, 1);
   EXPECT_EQ(hooks.IndicatorColour(Indicator::Debug, 2), 0x00FF00u);
 }

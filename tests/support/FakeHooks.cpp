@@ -19,3 +19,8 @@ uint32_t FakeHooks::IndicatorColour(Indicator which, int index) const {
 void FakeHooks::SetIndicatorColour(Indicator which, int index, uint32_t colour) {
   indicators[{static_cast<int>(which), index}] = colour;
 }
+
+int32_t FakeHooks::SysColor(int index) const {
+  auto it = sysColors.find(index);
+  return it == sysColors.end() ? DefaultSysColor(index) : it->second;
+}

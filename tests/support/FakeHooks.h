@@ -19,11 +19,12 @@ class FakeHooks : public IAppHooks {
   int32_t ShowMessage(const std::string& prompt, int32_t buttons, const std::string& title) override;
   void Beep() override { ++beeps; }
   void SetBusyCursor(bool busy) override { busyCursor = busy; }
-  bool DebugMode() const override { return debugMode; }
+  bool BusyCursor() const override { return busyCursor; }
   void AppendDebugText(const std::string& text) override { debugLines.push_back(text); }
   void ClearDebugText() override { debugLines.clear(); }
   uint32_t IndicatorColour(Indicator which, int index) const override;
   void SetIndicatorColour(Indicator which, int index, uint32_t colour) override;
+  int32_t SysColor(int index) const override;
 
   struct Box {
     std::string prompt;
@@ -34,7 +35,7 @@ class FakeHooks : public IAppHooks {
   std::deque<int32_t> answers;
   std::vector<std::string> debugLines;
   std::map<std::pair<int, int>, uint32_t> indicators;
-  bool debugMode = false;
+  std::map<int, int32_t> sysColors;  // overrides of the classic system colours
   bool busyCursor = false;
   int beeps = 0;
 

@@ -1,0 +1,38 @@
+#include <memory>
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include "app/torvan/TorvanServices.h"
+#include "drawing/cGDIpToken.h"
+#include "foundation/AppHooks.h"
+#include "foundation/modMain.h"
+#include "foundation/ui/QtAppHooks.h"
+#include "platform/qt/QtEventLoop.h"
+
+int main(int argc, char** argv) {
+  // Without a screen the program starts without its GUI and says why.
+  cGDIpToken::ReportPlatformFailure();
+  std::unique_ptr<QCoreApplication> app;
+  if (cGDIpToken::PlatformAvailable(argc, argv)) app = std::make_unique<QApplication>(argc, argv);
+  else app = std::make_unique<QCoreApplication>(argc, argv);
+  QCoreApplication::setApplicationName(kAppTitle);
+  QCoreApplication::setApplicationVersion(TORVAN_VERSION);
+
+  QtEventLoop loop;
+  SetEventLoop(&loop);
+  QtAppHooks hooks;
+  SetAppHooks(&hooks);
+  int rc = 1;
+  {
+    TorvanServices services(&hooks);
+    SetAppServices(&services);
+    SetCommandLine(argc, argv);  // Qt's own options are gone from argv by now
+    CloseOnTerminationSignals(services);
+    rc = RunTorvan(services);
+    SetAppServices(nullptr);
+  }
+  SetAppHooks(nullptr);
+  SetEventLoop(nullptr);
+  return rc;
+}

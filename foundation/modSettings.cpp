@@ -1,0 +1,143 @@
+#include "foundation/modSettings.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+
+#include "foundation/modHelpers.h"
+#include "foundation/modListView.h"
+#include "foundation/modMain.h"
+#include "platform/Error.h"
+#include "platform/Numeric.h"
+#include "platform/PrivateProfile.h"
+
+namespace {
+
+constexpr int32_t kValueBuffer = 4096;
+
+std::string LocaleNumber(std::string text) {
+  if (DecimalSeparator != ".") text = ReplaceText(text, ".", DecimalSeparator);
+  return text;
+}
+
+std::string Escape(std::string_view text) { return ReplaceText(ReplaceText(text, "\r\n", "?||?"), QuoteChar, "?QQ?"); }
+std::string Unescape(std::string_view text) { return ReplaceText(ReplaceText(text, "?||?", "\r\n"), "?QQ?", QuoteChar); }
+
+std::string FileOf(std::string_view iniFile) { return iniFile.empty() ? IniFileName : std::string(iniFile); }
+
+// A stored value converted, or the fallback when it is no value of that kind.
+template <class T>
+T ReadOr(std::string_view section, std::string_view key, T fallback, const SettingValue& defaultValue,
+         const std::function<T(std::string_view)>& convert, const char* source) {
+  std::string text = GetIniSetting("", section, key, defaultValue);
+  try {
+    return convert(text);
+  } catch (const Error& e) {
+    LogErrorReport(e.Number, e.Description + " (" + std::string(section) + ", " + std::string(key) + ")", source);
+    return fallback;
+  }
+}
+
+}  // namespace
+
+SettingValue::SettingValue(double value) : m_text(LocaleNumber(DblToStr(value))) {}
+
+SettingValue::SettingValue(float value) {
+  // Single-precision values read back from their shortest form (7 digits at most).
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  std::string s(buf, r.ptr);
+  if (!std::isfinite(value) || s.find('e') != std::string::npos) s = DblToStr(value);
+  m_text = LocaleNumber(s);
+}
+
+void SaveIniSetting(std::string_view, std::string_view section, std::string_view key, const SettingValue& value,
+                    std::string_view iniFile) {
+  WritePrivateProfileString(section, key, Escape(value.Text()), FileOf(iniFile));
+}
+
+std::string GetIniSetting(std::string_view, std::string_view section, std::string_view key,
+                          const SettingValue& defaultValue, std::string_view iniFile) {
+  std::string out;
+  GetPrivateProfileString(section, key, defaultValue.Text(), out, kValueBuffer - 1, FileOf(iniFile));
+  return Unescape(out);
+}
+
+double SettingToDbl(std::string_view text) { return StrToDbl(text); }
+float SettingToSng(std::string_view text) {
+  double v = StrToDbl(text);
+  if (std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38) throw Error::Runtime(RtErr::Overflow);
+  return static_cast<float>(v);
+}
+int32_t SettingToLng(std::string_view text) { return CLng(StrToDbl(text)); }
+int16_t SettingToInt(std::string_view text) { return CInt(StrToDbl(text)); }
+bool SettingToBool(std::string_view text) {
+  try {
+    return CBool(text);
+  } catch (const Error&) {
+    return StrToDbl(text) != 0;  // a number in the locale's form
+  }
+}
+
+void SaveFormPlacement(IFormPlacement& form) {
+  const std::string section = form.Name();
+  const int16_t state = form.WindowState();
+  SaveIniSetting("", section, "WindowState", state == 1 ? int16_t{0} : state);
+  if (state != 0) return;
+  SaveIniSetting("", section, "Left", CLng(form.Left()));
+  SaveIniSetting("", section, "Top", CLng(form.Top()));
+  SaveIniSetting("", section, "Width", CLng(form.Width()));
+  SaveIniSetting("", section, "Height", CLng(form.Height()));
+}
+
+void LoadFormPlacement(IFormPlacement& form, bool positionOnly) {
+  constexpr const char* src = "modSettings.LoadFormPlacement";
+  const std::string section = form.Name();
+  const int16_t current = form.WindowState();
+  form.SetWindowState(ReadOr<int16_t>(section, "WindowState", current, current, SettingToInt, src));
+  if (form.WindowState() == 1) form.SetWindowState(0);
+  if (form.WindowState() == 2) return;
+  auto ranged = [](float v, float lo, float hi, float replacement) { return v < lo || v > hi ? replacement : v; };
+  float left = ranged(ReadOr<float>(section, "Left", form.Left(), form.Left(), SettingToSng, src), -400, 20000, 100);
+  float top = ranged(ReadOr<float>(section, "Top", form.Top(), form.Top(), SettingToSng, src), -400, 20000, 100);
+  if (positionOnly) {
+    form.Move(left, top);
+    return;
+  }
+  float width = ranged(ReadOr<float>(section, "Width", form.Width(), form.Width(), SettingToSng, src), 100, 30000, 400);
+  float height =
+      ranged(ReadOr<float>(section, "Height", form.Height(), form.Height(), SettingToSng, src), 100, 30000, 400);
+  form.Move(left, top, width, height);
+}
+
+std::string ControlKey(std::string_view controlName, std::string_view ownerText, std::string_view suffix) {
+  std::string key(ownerText);
+  if (!key.empty()) key += ' ';
+  key += controlName;
+  if (!suffix.empty()) {
+    key += ' ';
+    key += suffix;
+  }
+  return key;
+}
+
+void SaveListViewSettings(IListView& lv, std::string_view ownerText, std::string_view suffix) {
+  const std::string section = ControlKey(lv.Name(), ownerText, suffix);
+  for (int32_t c = 1; c <= lv.ColumnCount(); ++c)
+    SaveIniSetting("", section, "Width " + lv.ColumnKey(c), CLng(lv.ColumnWidth(c)));
+  SaveIniSetting("", section, "Sorted", lv.Sorted());
+  SaveIniSetting("", section, "SortKey", lv.SortKey());
+  SaveIniSetting("", section, "SortOrder", lv.SortOrder());
+}
+
+void LoadListViewSettings(IListView& lv, std::string_view ownerText, std::string_view suffix) {
+  constexpr const char* src = "modSettings.LoadListViewSettings";
+  const std::string section = ControlKey(lv.Name(), ownerText, suffix);
+  for (int32_t c = 1; c <= lv.ColumnCount(); ++c) {
+    float w = ReadOr<float>(section, "Width " + lv.ColumnKey(c), 1000, 1000, SettingToSng, src);
+    lv.SetColumnWidth(c, w < 10 ? 10 : w > 50000 ? 50000 : w);
+  }
+  lv.SetSorted(ReadOr<bool>(section, "Sorted", false, false, SettingToBool, src));
+  lv.SetSortKey(ReadOr<int16_t>(section, "SortKey", 0, 0, SettingToInt, src));
+  lv.SetSortOrder(ReadOr<int32_t>(section, "SortOrder", 0, 0, SettingToLng, src));
+}

@@ -1,0 +1,240 @@
+#include "platform/PrivateProfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/Text.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// The whole file; false when it exists but cannot be read. A missing file reads as empty.
+bool ReadAll(const std::string& name, std::string& bytes, bool& exists) {
+  bytes.clear();
+  exists = false;
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  exists = true;
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+struct Line {
+  std::string_view text;  // without its line end
+  std::string_view end;   // "\r\n", "\n" or "" for a last line without one
+};
+
+std::vector<Line> SplitLines(std::string_view bytes) {
+  std::vector<Line> lines;
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t lf = bytes.find('\n', start);
+    if (lf == std::string_view::npos) {
+      lines.push_back({bytes.substr(start), {}});
+      break;
+    }
+    size_t stop = lf;
+    if (stop > start && bytes[stop - 1] == '\r') --stop;
+    lines.push_back({bytes.substr(start, stop - start), bytes.substr(stop, lf + 1 - stop)});
+    start = lf + 1;
+  }
+  return lines;
+}
+
+// The section named by a "[...]" line, or false for other lines.
+bool SectionOf(std::string_view line, std::string_view& name) {
+  std::string_view t = Trim(line);
+  if (t.empty() || t.front() != '[') return false;
+  t.remove_prefix(1);
+  size_t close = t.find(']');
+  name = Trim(close == std::string_view::npos ? t : t.substr(0, close));
+  return true;
+}
+
+// The key and value of a "key=value" line; false for comments and lines without "=".
+bool KeyOf(std::string_view line, std::string_view& key, std::string_view& value) {
+  std::string_view t = Trim(line);
+  if (t.empty() || t.front() == ';') return false;
+  size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return false;
+  key = Trim(t.substr(0, eq));
+  value = Trim(t.substr(eq + 1));
+  return true;
+}
+
+// The first count characters of UTF-8 text (whole characters only).
+std::string FirstChars(std::string_view text, size_t count) {
+  size_t i = 0, chars = 0;
+  while (i < text.size() && chars < count) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    i = std::min(text.size(), i + n);
+    ++chars;
+  }
+  return std::string(text.substr(0, i));
+}
+
+int32_t CopyOut(std::string_view text, std::string& out, int32_t bufferSize) {
+  out = FirstChars(text, static_cast<size_t>(bufferSize - 1));
+  int32_t chars = 0;
+  for (unsigned char c : out)
+    if ((c & 0xC0) != 0x80) ++chars;
+  return chars;
+}
+
+// Writes bytes to a fresh file in the target's folder and renames it over the target.
+bool ReplaceFile(const std::string& target, const std::string& bytes, bool exists) {
+  std::string real = target;
+  struct stat lst{};
+  if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    // Keep a linked settings file linked: write the file the link points at.
+    char resolved[PATH_MAX];
+    if (::realpath(target.c_str(), resolved)) real = resolved;
+  }
+  mode_t mode = 0;
+  if (exists) {
+    struct stat st{};
+    if (::stat(real.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  size_t slash = real.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : real.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? real : real.substr(slash + 1);
+  std::string temp = folder + "." + base + ".XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, mode) == 0;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+    } else {
+      done += static_cast<size_t>(n);
+    }
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temp.c_str(), real.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int32_t GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                std::string& out, int32_t bufferSize, const std::string& fileName) {
+  out.clear();
+  if (bufferSize < 1) return 0;
+  std::string_view wantSection = Trim(section), wantKey = Trim(key);
+  std::string bytes;
+  bool exists = false;
+  if (!fileName.empty() && ReadAll(fileName, bytes, exists) && exists) {
+    bool inSection = false, seenSection = false;
+    for (const Line& line : SplitLines(bytes)) {
+      std::string_view name, k, v;
+      if (SectionOf(line.text, name)) {
+        if (seenSection && inSection) break;  // only the first matching section counts
+        inSection = IEquals(name, wantSection);
+        seenSection = seenSection || inSection;
+        continue;
+      }
+      if (!inSection || !KeyOf(line.text, k, v) || !IEquals(k, wantKey)) continue;
+      if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
+      return CopyOut(BytesToText(v), out, bufferSize);
+    }
+  }
+  std::string_view d = defaultValue;
+  while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
+  return CopyOut(d, out, bufferSize);
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
+                               const std::string& fileName) {
+  if (fileName.empty()) return false;
+  std::string_view wantSection = Trim(section), wantKey = Trim(key);
+  if (wantKey.empty()) return false;
+  std::string bytes;
+  bool exists = false;
+  if (!ReadAll(fileName, bytes, exists)) return false;
+  std::vector<Line> lines = SplitLines(bytes);
+  std::string eol = !lines.empty() && lines.front().end == "\r\n" ? "\r\n" : "\n";
+  std::string newLine = std::string(wantKey) + "=" + std::string(value);
+
+  // Where the key goes: its own line, or after the last entry of its section.
+  ptrdiff_t replace = -1, insertAfter = -1;
+  bool inSection = false, found = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view name, k, v;
+    if (SectionOf(lines[i].text, name)) {
+      if (found && inSection) break;
+      inSection = IEquals(name, wantSection);
+      if (inSection) {
+        found = true;
+        insertAfter = static_cast<ptrdiff_t>(i);
+      }
+      continue;
+    }
+    if (!inSection) continue;
+    if (KeyOf(lines[i].text, k, v) && IEquals(k, wantKey)) {
+      replace = static_cast<ptrdiff_t>(i);
+      break;
+    }
+    if (!Trim(lines[i].text).empty()) insertAfter = static_cast<ptrdiff_t>(i);
+  }
+
+  std::string result;
+  result.reserve(bytes.size() + newLine.size() + section.size() + 8);
+  auto put = [&](std::string_view text, std::string_view end) {
+    result.append(text);
+    result.append(end.empty() ? std::string_view(eol) : end);
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (static_cast<ptrdiff_t>(i) == replace) put(newLine, lines[i].end);
+    else put(lines[i].text, lines[i].end);
+    if (replace < 0 && found && static_cast<ptrdiff_t>(i) == insertAfter) put(newLine, eol);
+  }
+  if (!found) {
+    if (!lines.empty() && !Trim(lines.back().text).empty()) result += eol;
+    result += '[';
+    result.append(wantSection);
+    put("]", eol);
+    put(newLine, eol);
+  }
+  return ReplaceFile(fileName, result, exists);
+}

@@ -1,0 +1,139 @@
+#include "shell/ui/frmMain.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "foundation/clsOptions.h"
+#include "foundation/modMain.h"
+#include "foundation/ui/QtAppHooks.h"
+#include "foundation/ui/QtFormPlacement.h"
+
+namespace {
+QFrame* NewIndicator(QWidget* parent, const char* name) {
+  auto* shape = new QFrame(parent);
+  shape->setObjectName(name);
+  shape->setFrameShape(QFrame::Box);
+  shape->setFixedSize(12, 12);
+  shape->setVisible(false);
+  return shape;
+}
+}  // namespace
+
+frmMain::frmMain(QtAppHooks* hooks) : m_hooks(hooks) {
+  setObjectName("frmMain");
+  setWindowTitle(kAppTitle);
+  resize(1024, 700);
+}
+
+frmMain::~frmMain() {
+  RemoveLoadedForm(this);
+  if (m_hooks) {
+    m_hooks->SetDebugBox(nullptr);
+    m_hooks->SetIndicator(Indicator::Rx, 0, nullptr);
+    m_hooks->SetIndicator(Indicator::Tx, 0, nullptr);
+    for (int i = 0; i < 3; ++i) m_hooks->SetIndicator(Indicator::Debug, i, nullptr);
+  }
+}
+
+void frmMain::BuildControls() {
+  if (txtDebug) return;
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  auto* placeholder = new QLabel(tr("No instrument connected."), central);
+  placeholder->setAlignment(Qt::AlignCenter);
+  layout->addWidget(placeholder, 1);
+  txtDebug = new QPlainTextEdit(central);
+  txtDebug->setObjectName("txtDebug");
+  txtDebug->setReadOnly(true);
+  txtDebug->setVisible(false);
+  layout->addWidget(txtDebug, 1);
+  setCentralWidget(central);
+
+  m_status = new QLabel(statusBar());
+  statusBar()->addWidget(m_status, 1);
+  shpRx = NewIndicator(statusBar(), "shpRx");
+  shpTx = NewIndicator(statusBar(), "shpTx");
+  statusBar()->addPermanentWidget(shpRx);
+  statusBar()->addPermanentWidget(shpTx);
+  for (int i = 0; i < 3; ++i) {
+    shpDebug[static_cast<size_t>(i)] = NewIndicator(statusBar(), "shpDebug");
+    statusBar()->addPermanentWidget(shpDebug[static_cast<size_t>(i)]);
+  }
+}
+
+void frmMain::Load() {
+  if (m_loaded) return;
+  BuildControls();
+  LoadFormPlacement(this);
+  // The data files the main window works with exist from here on.
+  for (const char* ext : {"vcm", "sst", "vsi"}) GetAppDataFile(ext);
+  if (AppOptions) {
+    m_update = AppOptions->UpdateEvent.Subscribe([this] { Options_Update(); });
+    m_getSize = AppOptions->GetScreenSize.Subscribe([this](float& w, float& h) { Options_GetScreenSize(w, h); });
+    m_setSize = AppOptions->SetScreenSize.Subscribe([this](float& w, float& h) { Options_SetScreenSize(w, h); });
+  }
+  if (m_hooks) {
+    m_hooks->SetDebugBox(txtDebug);
+    m_hooks->SetIndicator(Indicator::Rx, 0, shpRx);
+    m_hooks->SetIndicator(Indicator::Tx, 0, shpTx);
+    for (int i = 0; i < 3; ++i) m_hooks->SetIndicator(Indicator::Debug, i, shpDebug[static_cast<size_t>(i)]);
+  }
+  Options_Update();
+  m_loaded = true;
+  AddLoadedForm(this);
+}
+
+void frmMain::Show() {
+  if (m_showMinimized) showMinimized();
+  else show();
+}
+
+void frmMain::Unload() {
+  if (!m_loaded) return;
+  Form_Unload();
+  close();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+  if (m_loaded) Form_Unload();
+  event->accept();
+}
+
+void frmMain::Form_Unload() {
+  SaveFormPlacement(this);
+  m_loaded = false;
+  RemoveLoadedForm(this);
+  m_update.Reset();
+  m_getSize.Reset();
+  m_setSize.Reset();
+  EndApplication();
+}
+
+void frmMain::Options_Update() {
+  const bool debug = DebugModeOn();
+  txtDebug->setVisible(debug);
+  if (!debug) {
+    shpRx->setVisible(false);
+    shpTx->setVisible(false);
+    for (QFrame* f : shpDebug) f->setVisible(false);
+  }
+  QString state = AppOptions && AppOptions->PortAutoConnect ? tr("Automatic connection on") : tr("Automatic connection off");
+  if (AppOptions && AppOptions->TouchScreen) state += tr(", touch screen");
+  if (debug) state += tr(", diagnostic mode");
+  m_status->setText(state);
+}
+
+void frmMain::Options_GetScreenSize(float& pixelWidth, float& pixelHeight) {
+  pixelWidth = static_cast<float>(width());
+  pixelHeight = static_cast<float>(height());
+}
+
+void frmMain::Options_SetScreenSize(float& pixelWidth, float& pixelHeight) {
+  move(pos());
+  resize(static_cast<int>(pixelWidth), static_cast<int>(pixelHeight));
+}

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/torvan/TorvanServices.h"
+#include "control/modVnaLink.h"
+#include "drawing/cGDIpToken.h"
+#include "foundation/AppFolders.h"
+#include "foundation/clsOptions.h"
+#include "foundation/modMain.h"
+#include "foundation/modSettings.h"
+#include "foundation/ui/QtAppHooks.h"
+#include "keyboard/UkvClient.h"
+#include "platform/qt/QtEventLoop.h"
+#include "shell/ui/frmAbout.h"
+#include "shell/ui/frmMain.h"
+#include "tests/support/QtTestApp.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// The program in a folder of its own with its four templates, on Qt's event loop.
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // No session bus here: the keyboard server cannot be reached.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/torvan-test-bus", 1);
+    QtTestApp();
+    ResetProgramState();
+    SetAppLocation(dir.Path(), "Torvan");
+    for (const char* ext : {"vcm", "sst", "vsi"}) dir.Write(std::string("Torvan Default.") + ext, "");
+    SetEventLoop(&loop);
+    SetAppHooks(&hooks);
+  }
+  void TearDown() override {
+    EndApplication();
+    ResetProgramState();
+    SetAppHooks(nullptr);
+    SetEventLoop(nullptr);
+    SetAppLocation("", "");
+  }
+
+  TempDir dir;
+  QtEventLoop loop;
+  QtAppHooks hooks;
+};
+
+TEST_F(Program, StartsShowsItsWindowAndSavesItsSettingsWhenClosed) {
+  dir.Write("Torvan Default.ini", "[Options]\nKarnaval=True\nTouchscreen=True\n");
+  TorvanServices services(&hooks);
+  SetAppServices(&services);
+  SetCommandLine("");
+
+  // The keyboard server is missing: one report, then the start goes on.
+  QString report;
+  WhenModal<QMessageBox>([&](QMessageBox* box) {
+    report = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  bool visible = false, aboutGone = false;
+  QString debugText;
+  // Once the program's own loop runs with the main window up.
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    frmMain* main = services.MainWindow();
+    if (!main || !main->Loaded() || QApplication::activeModalWidget()) return;
+    poll.stop();
+    visible = main->isVisible();
+    aboutGone = !services.AboutBox()->isVisible() && !services.AboutBox()->Loaded();
+    DebugPrint("hello");
+    ToggleTxIndicator();
+    debugText = main->txtDebug->toPlainText();
+    main->close();  // as the user closes it
+  });
+  poll.start();
+  EXPECT_EQ(RunTorvan(services), 0);
+  SetAppServices(nullptr);
+
+  EXPECT_TRUE(report.startsWith("Error 1AD in clsOptions.Update: \n")) << report.toStdString();
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(aboutGone);
+  EXPECT_EQ(services.AboutBox()->lblProgress->text(), "Loading Data ...");
+  EXPECT_TRUE(services.AboutBox()->cmdOk->isHidden());
+  EXPECT_EQ(debugText, "hello\n");
+  EXPECT_EQ(ShapeColour(services.MainWindow()->shpTx), 0x0000FFu);
+  EXPECT_TRUE(ApplicationEnded());
+  EXPECT_EQ(AppOptions, nullptr);
+  IniFileName = dir.File("Torvan.ini");
+  EXPECT_EQ(GetIniSetting("", "Options", "Karnaval"), "True");
+  EXPECT_EQ(GetIniSetting("", "Options", "Touchscreen"), "True");  // kept for the next start
+  EXPECT_EQ(GetIniSetting("", "Options", "MarkerTransparency"), "35");
+  EXPECT_EQ(GetIniSetting("", "frmMain", "WindowState"), "0");
+  EXPECT_NE(GetIniSetting("", "frmMain", "Width"), "");
+  for (const char* ext : {"vcm", "sst", "vsi"})
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir.File(std::string("Torvan.") + ext)))) << ext;
+}
+
+TEST_F(Program, TheMainWindowAnswersTheScreenSizeEvents) {
+  TorvanServices services(&hooks);
+  SetAppServices(&services);
+  SetCommandLine("");
+  Main();
+  frmMain* main = services.MainWindow();
+  ASSERT_TRUE(main && main->Loaded());
+  float w = 800, h = 600;
+  AppOptions->RaiseSetScreenSize(w, h);
+  EXPECT_EQ(main->size(), QSize(800, 600));
+  float rw = 0, rh = 0;
+  AppOptions->RaiseGetScreenSize(rw, rh);
+  EXPECT_EQ(rw, 800);
+  EXPECT_EQ(rh, 600);
+  // Diagnostic mode switched on later shows the debug box on the next update.
+  EXPECT_TRUE(main->txtDebug->isHidden());
+  AppOptions->DebugMode = true;
+  AppOptions->Update();
+  EXPECT_FALSE(main->txtDebug->isHidden());
+  main->Unload();
+  EXPECT_TRUE(ApplicationEnded());
+  EXPECT_FALSE(main->isVisible());
+  SetAppServices(nullptr);
+}
+
+TEST(StandIns, KeyboardServerWithoutABus) {
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/torvan-test-bus", 1);
+  QtTestApp();
+  EXPECT_EQ(CreateUkv(), nullptr);
+}
+
+TEST(StandIns, DrawingTokenAndPlatform) {
+  QtTestApp();
+  EXPECT_NE(cGDIpToken().Token(), 0);
+  const char* offscreen[] = {"Torvan", "-platform", "offscreen"};
+  EXPECT_TRUE(cGDIpToken::PlatformAvailable(3, offscreen));
+  const char* missing[] = {"Torvan", "-platform", "nosuchplatform"};
+  EXPECT_FALSE(cGDIpToken::PlatformAvailable(3, missing));
+}
+
+TEST(StandIns, TheLinkSlot) {
+  DisconnectVnaLink();  // none: nothing to do
+  struct Transport : IVnaTransport {
+    void Disconnect() override { ++calls; }
+    int calls = 0;
+  };
+  auto t = std::make_shared<Transport>();
+  VnaTransport() = t;
+  DisconnectVnaLink();
+  VnaTransport().reset();
+  EXPECT_EQ(t->calls, 1);
+}
+
+}  // namespace

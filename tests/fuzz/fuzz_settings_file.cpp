@@ -1,0 +1,38 @@
+// Feeds arbitrary bytes as a settings file through the reader, a write and the reading of the
+// options, as a hand-edited or damaged Torvan.ini would reach them. Nothing may escape.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "foundation/clsOptions.h"
+#include "foundation/modMain.h"
+#include "platform/PrivateProfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  char path[] = "/tmp/torvan-fuzz-ini-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return 0;
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(fd, data + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  std::string out;
+  GetPrivateProfileString("Options", "Karnaval", "x", out, 4095, path);
+  GetPrivateProfileString("", "", "", out, 8, path);
+  WritePrivateProfileString("Options", "Karnaval", "True", path);
+  GetPrivateProfileString("options", "karnaval", "", out, 4095, path);
+  if (out != "True") __builtin_trap();  // a value just written must read back
+  IniFileName = path;
+  {
+    clsOptions options;
+    options.GetSettings("Torvan", "Options");
+    options.SaveSettings("Torvan", "Options");
+  }
+  IniFileName.clear();
+  unlink(path);
+  return 0;
+}
