@@ -25,8 +25,10 @@ std::shared_ptr<clsDeviceEnumeration> ListVnaPorts(const std::string& productId)
 
 std::shared_ptr<clsDeviceEnumeration> ListVnaPorts(const std::vector<std::string>& productIds) {
   auto result = std::make_shared<clsDeviceEnumeration>();
-  for (const std::string& id : productIds)
-    for (const auto& device : *ListVnaPorts(id)) result->Add(device);
+  for (const std::string& id : productIds) {
+    const auto found = ListVnaPorts(id);
+    for (const auto& device : *found) result->Add(device);
+  }
   return result;
 }
 

@@ -68,6 +68,12 @@ void FrameReceiver::Pass(const uint8_t* bytes, int32_t count, int32_t& remaining
       } else if (h.Length >= 0 && h.Length <= m_receivePacketSize) {
         if (h.Length > 0) {
           m_state = Payload;
+        } else if (h.Checksum != 0) {
+          // The sum of no bytes is 0: anything else is a corrupt header, which would otherwise
+          // pass with no check at all (a false link disconnect closes the port).
+          ReportDataLost(1, "Checksum 0 <> " + HexStr(h.Checksum) + "; PLength = 0");
+          Skip(1);
+          m_state = Hunt;
         } else {
           Skip(FrameHeaderSize);
           m_state = Hunt;
