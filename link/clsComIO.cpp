@@ -124,6 +124,8 @@ int32_t clsComIO::CommSet(const std::string& settings) {
     return 0;
   } catch (const Error& e) {
     return e.Number;
+  } catch (const std::bad_alloc&) {
+    return RtErr::OutOfMemory;
   }
 }
 

@@ -89,7 +89,7 @@ class Discovery : public ::testing::Test {
   void SetUp() override {
     tree.AddUsbPort("ttyACM2", {"ffff", "5100", "0100", "0012AB", "Dovex", "Tenuh VNA"});
     tree.AddUsbPort("ttyACM11", {"ffff", "0021", "", "", "", ""});
-    tree.AddUsbPort("ttyACM0", {"FFFF", "0031", "0300", "77", "", ""});
+    tree.AddUsbPort("ttyACM0", {"FFFF", "0031", "", "77", "", ""});
     tree.AddUsbPort("ttyUSB0", {"0403", "6001", "0600", "FT1", "FTDI", "FT232R USB UART"}, true);
     tree.AddPnpPort("ttyS0", "PNP0501");
     tree.AddAbsentUart("ttyS1");
@@ -136,7 +136,12 @@ TEST_F(Discovery, ListsThePortsWithACOMNumberInPortOrder) {
   EXPECT_EQ(zarit.FriendlyName, "USB Serial Device (COM12)");
   EXPECT_EQ(zarit.Serial, "");
   EXPECT_EQ(zarit.Rev, "");
-  EXPECT_EQ(devices.Item(1)->ProductName, "Mobek");
+  // A serial number without a revision.
+  const clsDeviceInfo& mobek = *devices.Item(1);
+  EXPECT_EQ(mobek.ProductName, "Mobek");
+  EXPECT_EQ(mobek.Serial, "77");
+  EXPECT_EQ(mobek.Rev, "");
+  EXPECT_EQ(mobek.Property("Hardware ID"), "USB\\VID_FFFF&PID_0031");
 
   // Another maker's converter: vendor and product from its own properties.
   const clsDeviceInfo& ftdi = *devices.Item(4);
