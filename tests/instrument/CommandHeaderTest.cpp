@@ -10,6 +10,7 @@
 #include "instrument/clsVNAProtocol.h"
 #include "platform/Error.h"
 #include "tests/support/FakeHooks.h"
+#include "tests/support/ScopedOptions.h"
 #include "tools/simrecords/SimRecords.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -117,7 +118,7 @@ TEST_F(CommandHeader, ReceivedSixteenBitFieldsAreSignExtended) {
 
 TEST_F(CommandHeader, ShortAndCutMessagesAreNeverReadPastTheirBytes) {
   FakeHooks hooks;
-  hooks.debugMode = true;
+  ScopedOptions options(true);
   Bytes full = simrecords::EncodeReply(0x010B, 1, 0, 1, 0, Bytes(32, 0x11));
   // Fewer than 16 bytes: dropped without a word.
   channel->DataPacket(400, Bytes(full.begin(), full.begin() + 15), 15);

@@ -1,0 +1,87 @@
+// vnasim: the instrument's end of the serial link on a pseudo-terminal. Prints the terminal's
+// device path as its first line and serves until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/EventLoop.h"
+#include "tools/vnasim/VnaSimulator.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int) { g_stop = 1; }
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: vnasim [--echo] [--verbose] [--seed N] [--drop RATE] [--flip RATE] [--dup RATE]\n"
+               "  --echo      send every frame from the host back unchanged\n"
+               "  --verbose   log frames and parser diagnostics to standard error\n"
+               "  --seed N    seed of the fault generator (1)\n"
+               "  --drop, --flip, --dup RATE   probability per sent byte of a dropped, bit-flipped or\n"
+               "                               duplicated byte (0 to 1)\n");
+}
+
+bool Number(const char* text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text, &end);
+  return end != text && *end == '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool echo = false, verbose = false;
+  FaultSettings faults;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    double v = 0;
+    bool hasValue = i + 1 < argc;
+    if (arg == "--echo") {
+      echo = true;
+    } else if (arg == "--verbose") {
+      verbose = true;
+    } else if (hasValue && arg == "--seed" && Number(argv[i + 1], v) && v >= 0) {
+      faults.Seed = static_cast<uint32_t>(v);
+      ++i;
+    } else if (hasValue && (arg == "--drop" || arg == "--flip" || arg == "--dup") && Number(argv[i + 1], v) &&
+               v >= 0 && v <= 1) {
+      (arg == "--drop" ? faults.DropRate : arg == "--flip" ? faults.FlipRate : faults.DuplicateRate) = v;
+      ++i;
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+
+  PlainEventLoop loop(PlainEventLoop::Clock::Real);
+  ScopedEventLoop scope(loop);
+  VnaSimulator sim(loop);
+  sim.SetFaults(faults);
+  if (verbose) sim.LogSink = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+  sim.OnFrame = [echo, verbose](VnaSimulator& s, const LinkHeader& h, const std::vector<uint8_t>& payload) {
+    if (verbose)
+      std::fprintf(stderr, "frame kind %02X port %d count %d number %d length %d sequence %d\n", h.Kind, h.Port,
+                   h.PacketCount, h.PacketNumber, h.Length, h.Sequence);
+    if (echo) s.SendFrame(h, payload);
+  };
+  if (!sim.Open()) {
+    std::fprintf(stderr, "vnasim: %s\n", sim.LastError().c_str());
+    return 1;
+  }
+
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+
+  std::printf("%s\n", sim.PortPath().c_str());
+  std::fflush(stdout);
+  while (!g_stop) loop.RunFor(20);
+  sim.Close();
+  return 0;
+}
