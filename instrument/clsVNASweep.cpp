@@ -81,8 +81,9 @@ void clsVNASweep::AddChildParameter(const SweepParameterPtr& val) {
 
 void clsVNASweep::AddNextParameter(const SweepParameterPtr& val) { AddNextParameter(val, FirstParam); }
 
-void clsVNASweep::AddNextParameter(const SweepParameterPtr& val, const SweepParameterPtr& root) {
+void clsVNASweep::AddNextParameter(const SweepParameterPtr& val, const SweepParameterPtr& rootArg) {
   if (!val || InTree(val.get())) return;
+  SweepParameterPtr root = rootArg;
   if (!root) FirstParam = val;
   else root->AddNext(val);
   Placed(val);
@@ -90,8 +91,9 @@ void clsVNASweep::AddNextParameter(const SweepParameterPtr& val, const SweepPara
 
 void clsVNASweep::AddParentParameter(const SweepParameterPtr& val) { AddParentParameter(val, FirstParam); }
 
-void clsVNASweep::AddParentParameter(const SweepParameterPtr& val, const SweepParameterPtr& before) {
+void clsVNASweep::AddParentParameter(const SweepParameterPtr& val, const SweepParameterPtr& beforeArg) {
   if (!val || InTree(val.get())) return;
+  SweepParameterPtr before = beforeArg;  // may be FirstParam itself, which changes below
   if (before == FirstParam) {
     FirstParam = val;
   } else {

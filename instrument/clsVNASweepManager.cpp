@@ -337,6 +337,10 @@ void clsVNASweepManager::PutSweep(const std::vector<uint8_t>& data) {
   auto fresh = std::make_shared<clsVNASweep>();
   fresh->PutSweepData(data);
   SweepPtr target = Sweep(fresh->Handle);
+  // A sweep uploaded under a new name is mirrored before the instrument has given it a handle;
+  // its record takes that mirror instead of adding the sweep a second time.
+  if (!target && !fresh->Name.empty())
+    if (auto named = Sweep(fresh->Name); named && named->Handle == 0) target = named;
   if (target) target->PutSweepData(data);
   else m_sweeps.Add(target = fresh);
   UpdateSweepFromSet(target);

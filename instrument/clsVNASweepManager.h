@@ -119,7 +119,8 @@ class clsVNASweepManager {
   void PutParameterList(const std::vector<uint8_t>& data);
   void PutParameter(const std::vector<uint8_t>& data);
   void PutSweepList(const std::vector<uint8_t>& data);
-  // A record that cannot be read raises before anything changes.
+  // Applies a sweep record to the sweep of its handle (or to a mirror of that name still without a
+  // handle), else appends it. A record that cannot be read raises before anything changes.
   void PutSweep(const std::vector<uint8_t>& data);
   // Sweep data and the stop notice. A payload that cannot be read, and a trace part that does not
   // continue the part before it, are dropped with a line in the debug log; neither reaches the
