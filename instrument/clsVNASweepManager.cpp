@@ -244,7 +244,7 @@ void clsVNASweepManager::UploadSweep(const SweepPtr& swp) {
     if (!s) continue;
     f->Handle = s->Handle;
     f->GetParameterData(data);
-    int32_t action = (f->RawSweepType & clsVNASweepParameter::kSetWithoutReadback) ? 0x41 : 0x43;
+    int32_t action = (f->RawSweepType & clsVNASweepParameter::kFixedValueAction41) ? 0x41 : 0x43;
     Send(kCmdParameter, action, 0, f->Handle, 0, data);
   }
 

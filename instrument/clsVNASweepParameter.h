@@ -35,8 +35,8 @@ class clsVNASweepParameter {
   // SweepType codes.
   static constexpr int32_t kSweepLinear = 0;
   static constexpr int32_t kSweepList = 2;
-  // RawSweepType bit the manager reads when it sends a fixed value.
-  static constexpr int32_t kSetWithoutReadback = 0x200;
+  // RawSweepType bit that makes the manager send a fixed value with action 0x41 rather than 0x43.
+  static constexpr int32_t kFixedValueAction41 = 0x200;
   static constexpr int32_t kSampleTimeBit = 0x400;
   // Size of the instrument's parameter record in bytes.
   static constexpr int32_t kRecordSize = 80;
