@@ -1,11 +1,16 @@
 #include "foundation/ui/QtFormKit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 #include "foundation/EntryKeys.h"
@@ -38,6 +43,22 @@ QFont Family(const QStringList& preferred, QFontDatabase::SystemFont fallback, d
   font.setPointSizeF(points);
   font.setBold(bold);
   return font;
+}
+
+// The caption as it shows: access-key marks gone, a doubled ampersand single.
+QString Shown(const QString& caption) {
+  QString s;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    s += caption[i];
+  }
+  return s;
+}
+
+int LongestLine(const QFontMetrics& m, const QString& text) {
+  int widest = 0;
+  for (const QString& line : text.split('\n')) widest = std::max(widest, m.horizontalAdvance(line));
+  return widest;
 }
 
 }  // namespace
@@ -75,6 +96,30 @@ QFont FixedPitchFont(double points) {
   QFont font = Family({"Courier New"}, QFontDatabase::FixedFont, points, false);
   font.setStyleHint(QFont::TypeWriter);
   return font;
+}
+
+void FitCaption(QPushButton* button) {
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.rect = button->rect();
+  option.text = button->text();
+  const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).adjusted(2, 1, -2, -1);
+  QFontMetrics metrics(button->font());
+  const QString caption = button->text();
+  if (LongestLine(metrics, Shown(caption)) <= room.width()) return;
+  const qsizetype blank = caption.indexOf(' ');
+  if (blank > 0 && !caption.contains('\n') && 2 * metrics.lineSpacing() <= room.height()) {
+    QString twoLines = caption;
+    twoLines[blank] = '\n';
+    if (LongestLine(metrics, Shown(twoLines)) <= room.width()) {
+      button->setText(twoLines);
+      return;
+    }
+  }
+  QFont font = button->font();
+  while (font.pointSizeF() > 6 && LongestLine(QFontMetrics(font), Shown(caption)) > room.width())
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() - 0.25));
+  button->setFont(font);
 }
 
 void CentreOn(QWidget* window, const QWidget* owner) {

@@ -3,6 +3,7 @@
 #include <QFont>
 
 class QLineEdit;
+class QPushButton;
 class QWidget;
 struct EntryText;
 
@@ -28,6 +29,11 @@ void ResizeClientTwips(QWidget* window, double width, double height);
 QFont FormFont(double points, bool bold = false);
 // "Courier New" where it is installed, else the platform's fixed-pitch font.
 QFont FixedPitchFont(double points);
+
+// Makes a button's present caption fit its design width where the font is wider than the one the
+// design was made for: a caption of two words goes on two lines when the button is tall enough,
+// else the font shrinks (to 6 points at the least).
+void FitCaption(QPushButton* button);
 
 // Centres a window on its owner, or on its screen when there is no owner.
 void CentreOn(QWidget* window, const QWidget* owner);

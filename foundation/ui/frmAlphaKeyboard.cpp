@@ -60,6 +60,7 @@ QPushButton* frmAlphaKeyboard::NewKey(const QString& caption, double left, doubl
   key->setAutoDefault(false);
   if (bold) key->setFont(FormFont(8.25, true));
   PlaceTwips(key, left, top, width, kKeyHeight);
+  FitCaption(key);
   return key;
 }
 
@@ -81,17 +82,19 @@ void frmAlphaKeyboard::BuildControls() {
   txtValue->setObjectName("txtValue");
   PlaceTwips(txtValue, 120, 210, 2895, 285);
 
-  auto lamp = [this](const char* caption, double labelLeft, double lampLeft, QLabel*& label, uctLed*& led) {
+  // Each state label ends next to its lamp and may reach back to the lamp before it, as a wider
+  // font than the design's needs the room.
+  auto lamp = [this](const char* caption, double labelFrom, double lampLeft, QLabel*& label, uctLed*& led) {
     label = new QLabel(caption, this);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    PlaceTwips(label, labelLeft, 255 - 30, lampLeft - labelLeft - 60, 315);
+    PlaceTwips(label, labelFrom, 255 - 30, lampLeft - labelFrom - 60, 315);
     led = new uctLed(this);
     PlaceTwips(led, lampLeft, 240, 255, 255);
   };
-  lamp("Caps lock", 7800, 8640, lblCapsLock, uctCapsLock);
-  lamp("Shift", 9000, 9600, lblShift, uctShiftState);
-  lamp("Ctrl", 9720, 10560, lblControl, uctControlState);
-  lamp("Alt", 10800, 11520, lblAlt, uctAltState);
+  lamp("Caps lock", 7200, 8640, lblCapsLock, uctCapsLock);
+  lamp("Shift", 8955, 9600, lblShift, uctShiftState);
+  lamp("Ctrl", 9915, 10560, lblControl, uctControlState);
+  lamp("Alt", 10875, 11520, lblAlt, uctAltState);
 
   for (const KeyPlace& p : SymbolPlaces()) {
     QPushButton* key = NewKey("", p.left, p.top, kKeyWidth, true);
@@ -266,8 +269,9 @@ void frmAlphaKeyboard::chkAlt_Click() {
 void frmAlphaKeyboard::reject() { cmdEscape_Click(); }
 
 void frmAlphaKeyboard::closeEvent(QCloseEvent* event) {
-  // Closed from the title bar: unloaded, and the call ends as cancelled.
-  if (event->spontaneous()) Unload();
+  // Closed by the user (the program itself hides or unloads it): unloaded, and the call ends as
+  // cancelled.
+  Unload();
   event->accept();
 }
 

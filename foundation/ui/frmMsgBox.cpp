@@ -145,8 +145,9 @@ void frmMsgBox::cmdButton_Click(int Index) { Finish(static_cast<int16_t>(Index))
 
 void frmMsgBox::reject() { Finish(m_buttons.CancelIndex); }
 
+// The program itself never closes the box (a call ends by hiding it), so a close is the user's.
 void frmMsgBox::closeEvent(QCloseEvent* event) {
-  if (event->spontaneous() && m_wait) {
+  if (m_wait) {
     Finish(m_buttons.CancelIndex);
     event->ignore();
     return;

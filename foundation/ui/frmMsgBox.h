@@ -50,7 +50,7 @@ class frmMsgBox : public QDialog, public IForm {
  protected:
   // Esc presses the cancel button.
   void reject() override;
-  // The user's close stands for the cancel button and leaves the window to the call's end.
+  // Closing stands for the cancel button and leaves the window to the call's end.
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -68,6 +68,7 @@ std::optional<std::string> frmMyInputBox::GetText(const std::string& Prompt, con
     m_accepted = false;
     QWidget* owner = parentWidget() ? parentWidget() : QApplication::activeWindow();
     CentreOn(this, owner == this ? nullptr : owner);
+    txtInput->setFocus();
     exec();
     if (m_accepted) return txtInput->text().toStdString();
   } catch (const Error& e) {
@@ -90,8 +91,8 @@ void frmMyInputBox::txtInput_GotFocus() { txtInput->selectAll(); }
 void frmMyInputBox::reject() { cmdCancel_Click(); }
 
 void frmMyInputBox::closeEvent(QCloseEvent* event) {
-  // Closed from the title bar: unloaded; the next call loads the box again.
-  if (event->spontaneous()) Unload();
+  // Closed by the user (the program itself only hides it): unloaded; the next call loads it again.
+  Unload();
   event->accept();
 }
 

@@ -27,6 +27,7 @@ QPushButton* frmNumericKeyboard::NewKey(const QString& caption, double left, dou
   key->setFocusPolicy(Qt::NoFocus);
   key->setAutoDefault(false);
   PlaceTwips(key, left, top, width, kKeyHeight);
+  FitCaption(key);
   return key;
 }
 
@@ -64,6 +65,7 @@ void frmNumericKeyboard::BuildControls() {
     QPushButton* key = cmdKey[static_cast<size_t>(i)];
     key->setObjectName(QString("cmdKey%1").arg(i));
     key->setFont(padFont);
+    FitCaption(key);
     connect(key, &QPushButton::clicked, this, [this, i] { cmdKey_Click(i); });
   }
 
@@ -158,8 +160,9 @@ void frmNumericKeyboard::cmdCancel_Click() {
 void frmNumericKeyboard::reject() { cmdCancel_Click(); }
 
 void frmNumericKeyboard::closeEvent(QCloseEvent* event) {
-  // Closed from the title bar: unloaded, and the call ends as cancelled.
-  if (event->spontaneous()) Unload();
+  // Closed by the user (the program itself hides or unloads it): unloaded, and the call ends as
+  // cancelled.
+  Unload();
   event->accept();
 }
 
