@@ -41,6 +41,7 @@ void frmNumericKeyboard::BuildControls() {
   auto label = [this](const QString& caption, double left, double width, Qt::Alignment align) {
     auto* l = new QLabel(caption, Frame1);
     l->setAlignment(align | Qt::AlignVCenter);
+    l->setIndent(TwipsToPx(45, l));  // a little air between a limit and its sign
     PlaceTwips(l, left, 210, width, 285);
     return l;
   };
