@@ -1,13 +1,6 @@
 #include "foundation/ui/QtFormPlacement.h"
 
-#include <cmath>
-
-#include "foundation/Twips.h"
-
-namespace {
-int Pixels(float twips) { return static_cast<int>(std::lround(TwipsToPixels(twips))); }
-float Twips(int pixels) { return static_cast<float>(PixelsToTwips(pixels)); }
-}  // namespace
+#include "foundation/ui/QtFormKit.h"
 
 std::string QtFormPlacement::Name() const { return m_window ? m_window->objectName().toStdString() : std::string(); }
 
@@ -26,19 +19,19 @@ void QtFormPlacement::SetWindowState(int16_t state) {
   m_window->setWindowState(s);
 }
 
-float QtFormPlacement::Left() const { return m_window ? Twips(m_window->x()) : 0; }
-float QtFormPlacement::Top() const { return m_window ? Twips(m_window->y()) : 0; }
-float QtFormPlacement::Width() const { return m_window ? Twips(m_window->width()) : 0; }
-float QtFormPlacement::Height() const { return m_window ? Twips(m_window->height()) : 0; }
+float QtFormPlacement::Left() const { return m_window ? static_cast<float>(PxToTwips(m_window->x(), m_window)) : 0; }
+float QtFormPlacement::Top() const { return m_window ? static_cast<float>(PxToTwips(m_window->y(), m_window)) : 0; }
+float QtFormPlacement::Width() const { return m_window ? static_cast<float>(PxToTwips(m_window->width(), m_window)) : 0; }
+float QtFormPlacement::Height() const { return m_window ? static_cast<float>(PxToTwips(m_window->height(), m_window)) : 0; }
 
 void QtFormPlacement::Move(float left, float top) {
-  if (m_window) m_window->move(Pixels(left), Pixels(top));
+  if (m_window) m_window->move(TwipsToPx(left, m_window), TwipsToPx(top, m_window));
 }
 
 void QtFormPlacement::Move(float left, float top, float width, float height) {
   if (!m_window) return;
-  m_window->move(Pixels(left), Pixels(top));
-  m_window->resize(Pixels(width), Pixels(height));
+  m_window->move(TwipsToPx(left, m_window), TwipsToPx(top, m_window));
+  m_window->resize(TwipsToPx(width, m_window), TwipsToPx(height, m_window));
 }
 
 void LoadFormPlacement(QWidget* window, bool positionOnly) {

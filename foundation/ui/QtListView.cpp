@@ -1,10 +1,8 @@
 #include "foundation/ui/QtListView.h"
 
-#include <cmath>
-
 #include <QHeaderView>
 
-#include "foundation/Twips.h"
+#include "foundation/ui/QtFormKit.h"
 
 std::string QtListView::Name() const { return m_tree ? m_tree->objectName().toStdString() : std::string(); }
 
@@ -25,10 +23,10 @@ int32_t QtListView::ColumnAlignment(int32_t index) const {
   return 0;
 }
 
-double QtListView::ColumnWidth(int32_t index) const { return PixelsToTwips(m_tree->columnWidth(index - 1)); }
+double QtListView::ColumnWidth(int32_t index) const { return PxToTwips(m_tree->columnWidth(index - 1), m_tree); }
 
 void QtListView::SetColumnWidth(int32_t index, double twips) {
-  m_tree->setColumnWidth(index - 1, static_cast<int>(std::lround(TwipsToPixels(twips))));
+  m_tree->setColumnWidth(index - 1, TwipsToPx(twips, m_tree));
 }
 
 int32_t QtListView::ItemCount() const { return m_tree ? m_tree->topLevelItemCount() : 0; }
