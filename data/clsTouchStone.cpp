@@ -38,14 +38,15 @@ int UnitExponent(const std::string& upperUnit) {
   return 0;
 }
 
-// The port count of a ".sNp" extension (N >= 1); 0 for any other extension.
+// The port count of a ".sNp" extension (1 to 99 ports); 0 for any other extension.
 int PortsOfExtension(const std::string& extension) {
   const std::string e = UCase(extension);
   if (e.size() < 3 || e.front() != 'S' || e.back() != 'P') return 0;
   int n = 0;
   for (size_t k = 1; k + 1 < e.size(); ++k) {
-    if (e[k] < '0' || e[k] > '9' || n > 1000) return 0;
+    if (e[k] < '0' || e[k] > '9') return 0;
     n = n * 10 + (e[k] - '0');
+    if (n > 99) return 0;
   }
   return n;
 }
@@ -57,31 +58,40 @@ int PortsOfExtension(const std::string& extension) {
 bool ParseNumber(std::string_view t, int shift, double& out) {
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   if (t.empty() || t.front() == '+') return false;
-  std::string text;
-  const size_t e = t.find_first_of("eEdD");
-  const bool letters = t.find_first_of("iInN") != std::string_view::npos;  // inf, nan
-  if (letters) {
-    text = t;
-  } else if (e == std::string_view::npos) {
-    text = std::string(t);
-    if (shift != 0) text += "e" + std::to_string(shift);
-  } else {
-    int64_t exponent = 0;
-    std::string_view ex = t.substr(e + 1);
-    if (!ex.empty() && ex.front() == '+') ex.remove_prefix(1);
-    auto r = std::from_chars(ex.data(), ex.data() + ex.size(), exponent);
-    if (ex.empty() || r.ec != std::errc() || r.ptr != ex.data() + ex.size()) return false;
-    if (exponent > 100000 || exponent < -100000) return false;
-    text = std::string(t.substr(0, e)) + "e" + std::to_string(exponent + shift);
+  size_t e = std::string_view::npos;
+  bool letters = false;  // inf, nan
+  for (size_t k = 0; k < t.size(); ++k) {
+    const char c = t[k];
+    if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
+      if (e == std::string_view::npos) e = k;
+    } else if (c == 'i' || c == 'I' || c == 'n' || c == 'N') {
+      letters = true;
+    }
   }
+  std::string_view text = t;
+  std::string built;
+  const bool fortranExponent = e != std::string_view::npos && (t[e] == 'd' || t[e] == 'D');
+  if (!letters && (shift != 0 || fortranExponent)) {
+    int64_t exponent = 0;
+    if (e != std::string_view::npos) {
+      std::string_view ex = t.substr(e + 1);
+      if (!ex.empty() && ex.front() == '+') ex.remove_prefix(1);
+      auto r = std::from_chars(ex.data(), ex.data() + ex.size(), exponent);
+      if (ex.empty() || r.ec != std::errc() || r.ptr != ex.data() + ex.size()) return false;
+      if (exponent > 100000 || exponent < -100000) return false;
+    }
+    built = std::string(t.substr(0, e)) + "e" + std::to_string(exponent + shift);
+    text = built;
+  }
+  const char* end = text.data() + text.size();
   double v = 0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ptr != text.data() + text.size()) return false;
+  auto r = std::from_chars(text.data(), end, v);
+  if (r.ptr != end) return false;
   if (r.ec == std::errc::result_out_of_range) {
     // Too small for a normal double: the wider type gives the subnormal or zero it stands for.
     long double w = 0;
-    auto rw = std::from_chars(text.data(), text.data() + text.size(), w);
-    if (rw.ec != std::errc() || rw.ptr != text.data() + text.size()) return false;
+    auto rw = std::from_chars(text.data(), end, w);
+    if (rw.ec != std::errc() || rw.ptr != end) return false;
     if (std::fabs(w) >= 1.0L) return false;
     v = static_cast<double>(w);
   } else if (r.ec != std::errc()) {
@@ -531,9 +541,12 @@ void clsTouchStone::ReadTouchstoneFile(clsFile& file) {
   while (!file.EndOfFile()) {
     const std::string raw = file.ReadLine();
     ++lineNo;
-    const std::string plain = CollapseUnquotedSpaces(TrimSpaces(raw));
-    if (plain.empty()) continue;
-    const char lead = plain.front();
+    const size_t start = raw.find_first_not_of(' ');
+    if (start == std::string::npos) continue;
+    const char lead = raw[start];
+    // Keyword, comment and option lines are looked at without their surplus blanks.
+    const std::string plain =
+        (lead == '[' || lead == '!' || lead == '#') ? CollapseUnquotedSpaces(TrimSpaces(raw)) : std::string();
     if (lead == '[') {
       // Keyword lines of the second version; its Z- and Y-parameters are not normalised.
       const std::string u = UCase(plain);
@@ -550,7 +563,7 @@ void clsTouchStone::ReadTouchstoneFile(clsFile& file) {
       if (is("! Name")) {
         std::string v = HeaderValue(raw, true);
         v.erase(std::remove(v.begin(), v.end(), '\t'), v.end());
-        Name = v;
+        Name = RTrimSpaces(v);
       } else if (is("! Measurement")) {
         std::string v = HeaderValue(raw, false);
         if (!v.empty() && v.front() == ' ') v.erase(0, 1);
