@@ -329,6 +329,8 @@ void clsTouchStone::SaveToTouchstone(const std::string& path, const std::string&
     if (!r)
       throw Error::Object(0, kSource,
                           "Data set " + (set ? set->Name() : std::string()) + " has too few frequencies to resample.");
+    // The copy keeps the set's name: reflection sets must still be known as such.
+    r->SetName(set->Name());
     resampled.Add(r);
   }
   clsFile file;

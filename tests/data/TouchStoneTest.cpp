@@ -254,10 +254,18 @@ TEST_F(TouchStone, OverwriteQuestion) {
 TEST_F(TouchStone, ResampledWriteAsksOnce) {
   clsTouchStone t = Writer();
   t.IQData->Add(Set("S11", {1e6, 2e6, 3e6}, {C(0, 0), C(1, 2), C(2, 4)}));
+  t.ParameterType = "Z";
   t.SaveToTouchstone(dir.Path(), "grid.s1p", 1e6, 3e6, 5);
   EXPECT_TRUE(asked.empty());
-  const std::vector<std::string> lines = Lines(TempDir::Read(dir.File("grid.s1p")));
+  std::vector<std::string> lines = Lines(TempDir::Read(dir.File("grid.s1p")));
   ASSERT_GE(lines.size(), 5u);
+  // The resampled set is still the reflection S11: 0 + 0j is z = 1.
+  EXPECT_EQ(lines[lines.size() - 6], "! Freq\tReS11\tImS11");
+  EXPECT_EQ(lines[lines.size() - 5], "1000000\t1\t0");
+  t.ParameterType = "S";
+  t.SaveToTouchstone(dir.Path(), "grid.s1p", 1e6, 3e6, 5);
+  asked.clear();
+  lines = Lines(TempDir::Read(dir.File("grid.s1p")));
   EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
             (std::vector<std::string>{"1000000\t0\t0", "1500000\t0.5\t1", "2000000\t1\t2", "2500000\t1.5\t3",
                                       "3000000\t2\t4"}));
