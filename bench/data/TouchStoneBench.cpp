@@ -15,12 +15,22 @@ namespace {
 constexpr int32_t kPoints = 10001;
 const char* const kFormats[] = {"RI", "MA", "DB"};
 
-std::string Folder() {
-  static const std::string folder = [] {
+// A folder of the run's own, removed when the run ends.
+struct Scratch {
+  Scratch() {
     char name[] = "/tmp/torvan-bench-ts-XXXXXX";
-    return std::string(mkdtemp(name) ? name : "/tmp");
-  }();
-  return folder;
+    if (mkdtemp(name)) path = name;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+std::string Folder() {
+  static const Scratch scratch;
+  return scratch.path;
 }
 
 clsTouchStone::DataSets Sets() {
