@@ -12,6 +12,15 @@
 
 #include <cstdint>
 
+// Lane shuffles with constant lane numbers: g++ and clang spell them differently.
+#if defined(__clang__)
+#define DAFREL_SHUFFLE1(a, ...) __builtin_shufflevector(a, a, __VA_ARGS__)
+#define DAFREL_SHUFFLE2(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
+#else
+#define DAFREL_SHUFFLE1(a, ...) __builtin_shuffle(a, Mask{__VA_ARGS__})
+#define DAFREL_SHUFFLE2(a, b, ...) __builtin_shuffle(a, b, Mask{__VA_ARGS__})
+#endif
+
 namespace {
 
 constexpr double kQ15 = 1.0 / 32768.0;  // 2^-15, exact
@@ -113,17 +122,17 @@ struct Kernels {
       for (int32_t g = 0; g < n; g += 4) {
         V xr = Load(re + g), xi = Load(im + g);
         // Span 2: lanes 0 and 1 take the sums, lanes 2 and 3 the differences.
-        V ur = __builtin_shuffle(xr, Mask{2, 3, 0, 1}), ui = __builtin_shuffle(xi, Mask{2, 3, 0, 1});
-        V ar = __builtin_shuffle(xr + ur, ur - xr, Mask{0, 1, 6, 7});
-        V ai = __builtin_shuffle(xi + ui, ui - xi, Mask{0, 1, 6, 7});
+        V ur = DAFREL_SHUFFLE1(xr, 2, 3, 0, 1), ui = DAFREL_SHUFFLE1(xi, 2, 3, 0, 1);
+        V ar = DAFREL_SHUFFLE2(xr + ur, ur - xr, 0, 1, 6, 7);
+        V ai = DAFREL_SHUFFLE2(xi + ui, ui - xi, 0, 1, 6, 7);
         // The quarter turn of lane 3: (-dI, dR) forwards, (dI, -dR) towards time.
-        xr = __builtin_shuffle(ar, ai, Mask{0, 1, 2, 7}) * turnRe;
-        xi = __builtin_shuffle(ai, ar, Mask{0, 1, 2, 7}) * turnIm;
+        xr = DAFREL_SHUFFLE2(ar, ai, 0, 1, 2, 7) * turnRe;
+        xi = DAFREL_SHUFFLE2(ai, ar, 0, 1, 2, 7) * turnIm;
         // Span 1: even lanes the sums, odd lanes the differences.
-        ur = __builtin_shuffle(xr, Mask{1, 0, 3, 2});
-        ui = __builtin_shuffle(xi, Mask{1, 0, 3, 2});
-        xr = __builtin_shuffle(xr + ur, ur - xr, Mask{0, 5, 2, 7});
-        xi = __builtin_shuffle(xi + ui, ui - xi, Mask{0, 5, 2, 7});
+        ur = DAFREL_SHUFFLE1(xr, 1, 0, 3, 2);
+        ui = DAFREL_SHUFFLE1(xi, 1, 0, 3, 2);
+        xr = DAFREL_SHUFFLE2(xr + ur, ur - xr, 0, 5, 2, 7);
+        xi = DAFREL_SHUFFLE2(xi + ui, ui - xi, 0, 5, 2, 7);
         if (Inverse) {
           xr = xr * 0.25;
           xi = xi * 0.25;
@@ -140,16 +149,16 @@ struct Kernels {
         // Span 2: elements (0, 1) take the sums, (2, 3) the differences, 3 turned.
         V sr = lr + hr, si = li + hi;
         const V dr = lr - hr, di = li - hi;
-        V tr = __builtin_shuffle(dr, di, Mask{0, 3}) * turnRe;
-        V ti = __builtin_shuffle(di, dr, Mask{0, 3}) * turnIm;
+        V tr = DAFREL_SHUFFLE2(dr, di, 0, 3) * turnRe;
+        V ti = DAFREL_SHUFFLE2(di, dr, 0, 3) * turnIm;
         // Span 1 within each vector.
-        V ur = __builtin_shuffle(sr, Mask{1, 0}), ui = __builtin_shuffle(si, Mask{1, 0});
-        sr = __builtin_shuffle(sr + ur, ur - sr, Mask{0, 3});
-        si = __builtin_shuffle(si + ui, ui - si, Mask{0, 3});
-        ur = __builtin_shuffle(tr, Mask{1, 0});
-        ui = __builtin_shuffle(ti, Mask{1, 0});
-        tr = __builtin_shuffle(tr + ur, ur - tr, Mask{0, 3});
-        ti = __builtin_shuffle(ti + ui, ui - ti, Mask{0, 3});
+        V ur = DAFREL_SHUFFLE1(sr, 1, 0), ui = DAFREL_SHUFFLE1(si, 1, 0);
+        sr = DAFREL_SHUFFLE2(sr + ur, ur - sr, 0, 3);
+        si = DAFREL_SHUFFLE2(si + ui, ui - si, 0, 3);
+        ur = DAFREL_SHUFFLE1(tr, 1, 0);
+        ui = DAFREL_SHUFFLE1(ti, 1, 0);
+        tr = DAFREL_SHUFFLE2(tr + ur, ur - tr, 0, 3);
+        ti = DAFREL_SHUFFLE2(ti + ui, ui - ti, 0, 3);
         if (Inverse) {
           sr = sr * 0.25;
           si = si * 0.25;

@@ -136,8 +136,10 @@ TEST_F(FileDialog, SeveralFilesAreSplitIntoFullNames) {
       {std::string("/data\0x.txt\0y.txt\0", 18), {"/data/x.txt", "/data/y.txt"}},
       {"/data/one.txt", {"/data/one.txt"}},
   };
-  for (const auto& [result, names] : cases) {
-    dlg.answer = [&](FakeDialog& d) { d.FileName = result; };
+  for (const auto& c : cases) {
+    const std::string& result = c.first;
+    const std::vector<std::string>& names = c.second;
+    dlg.answer = [&result](FakeDialog& d) { d.FileName = result; };
     EXPECT_EQ(Items(Show("", true, true)), names) << names.front();
     EXPECT_EQ(dlg.Flags, 0x81204);
   }

@@ -56,8 +56,8 @@ TEST(SweepParameter, StepValueTable) {
 }
 
 TEST(SweepParameter, StepValueOutOfRangeAndOverflow) {
-  for (auto [steps, index] : {std::pair{3, -1}, {3, 4}, {0, 1}}) {
-    Error e = ErrorOf([&] { Linear(0, 10, steps)->StepValue(index); });
+  for (auto c : {std::pair{3, -1}, {3, 4}, {0, 1}}) {
+    Error e = ErrorOf([&] { Linear(0, 10, c.first)->StepValue(c.second); });
     EXPECT_EQ(e.Number, ObjectErrorBase);
     EXPECT_EQ(e.Source, "SweepParameter");
     EXPECT_EQ(e.Description, "Invalid Value Idex");
