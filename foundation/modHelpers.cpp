@@ -51,14 +51,15 @@ std::string DblToStr(double value) {
   if (value == 0.0) return "0";  // also -0
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
-  for (int p = 15; p <= 17; ++p) {
-    std::string s = FormatG(value, p);
-    double back = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), back);
-    if (r.ec == std::errc() && back == value) return s;
-    if (p == 17) return s;
-  }
-  return FormatG(value, 17);
+  // The shortest digits that read back give the precision: 15 where that suffices (as the
+  // original wrote), more only when needed. Rounding to 15 digits then also reads back, because the
+  // rounded value lies nearer the double than the shortest form does.
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  int digits = 0;
+  for (const char* p = buf; p < r.ptr && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') ++digits;
+  return FormatG(value, digits > 15 ? digits : 15);
 }
 
 double StrToDbl(std::string_view text) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <regex>
 #include <set>
 
@@ -40,6 +43,23 @@ TEST(DblToStr, EveryDoubleReadsBackExactly) {
     EXPECT_EQ(StrToDbl(s), v) << s;
   }
   EXPECT_EQ(DblToStr(0.3), "0.3");
+}
+
+TEST(DblToStr, WritesFifteenDigitsWheneverTheyReadBack) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> mant(-10, 10);
+  std::uniform_int_distribution<int> ex(-30, 30);
+  for (int i = 0; i < 20000; ++i) {
+    double v = mant(rng) * std::pow(10.0, ex(rng));
+    if (i % 3 == 0) v = std::round(v * 1000) / 1000;  // values with few digits, as measured data often are
+    char fifteen[64];
+    std::snprintf(fifteen, sizeof fifteen, "%.15G", v);
+    std::string s = DblToStr(v);
+    ASSERT_EQ(StrToDbl(s), v) << s;
+    if (v != 0 && std::strtod(fifteen, nullptr) == v && std::string(fifteen).find('E') == std::string::npos) {
+      EXPECT_EQ(s, fifteen);
+    }
+  }
 }
 
 TEST(StrToDbl, ReadsThePointFormAndRejectsNonNumbers) {
