@@ -208,6 +208,9 @@ int32_t clsComIO::CommWriteB(std::span<const uint8_t> data) {
       RecordIo(e, "CommWrite (WriteFile)");
       return -1;
     }
+    // The write timeout ended the call: the record says so, so the caller's report is not an
+    // earlier, unrelated failure.
+    if (written < static_cast<int32_t>(data.size())) RecordIo(ETIMEDOUT, "CommWrite (WriteFile)");
     return written;
   } catch (...) {
     RecordUnexpected("CommWrite");

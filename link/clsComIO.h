@@ -60,7 +60,8 @@ class clsComIO {
   int32_t CommReadB(std::vector<uint8_t>& data, int32_t size);
   // Text twin: at most size and never more than 1024 characters (Latin-1 on the wire).
   int32_t CommRead(std::string& data, int32_t size);
-  // Writes all bytes: the count written (short when the write timeout ended the call), -1 on failure.
+  // Writes all bytes: the count written (short when the write timeout ended the call, which is
+  // recorded as a timed-out write), -1 on failure.
   int32_t CommWriteB(std::span<const uint8_t> data);
   int32_t CommWrite(const std::string& data);
   // Modem status word (ModemStatus bits). A port without modem lines reads 0.
