@@ -126,6 +126,7 @@ bool clsTransport::Connect() {
     return true;
   }
   m_receiver.Reset();
+  m_waitSinceMs = m_loop.TickCount();
   m_queue.clear();
   const int32_t number = m_comportNumber;
   // A number no COM name can hold names no port, so the open fails as for a missing one.
@@ -220,6 +221,13 @@ void clsTransport::ServiceTick() {
         return;
       }
       m_receiver.Receive(m_readBuffer.data(), n);
+    }
+    const uint32_t now = m_loop.TickCount();
+    if (m_receiver.State() == FrameReceiver::Hunt || m_receiver.Count() == 0) {
+      m_waitSinceMs = now;
+    } else if (now - m_waitSinceMs >= StalledFrameMs) {
+      m_waitSinceMs = now;
+      m_receiver.Resync();
     }
   } catch (...) {
     ReportUnexpected("clsTransport.ITimer_Timer");
@@ -415,6 +423,7 @@ void clsTransport::CompleteHandshake(int32_t first, int32_t second) {
 
 void clsTransport::Dispatch(const LinkHeader& h, const std::vector<uint8_t>& payload) {
   m_pingOutstanding = false;
+  m_waitSinceMs = m_loop.TickCount();
   const int32_t port = Unsigned16(h.Port);
   switch (h.Kind) {
     case FrameKind::Info:

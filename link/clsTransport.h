@@ -36,6 +36,9 @@ class clsTransport : public std::enable_shared_from_this<clsTransport> {
   static constexpr int32_t MaxPacketSize = 32767;
   static constexpr int32_t ServiceIntervalMs = 20;
   static constexpr int32_t KeepAliveIntervalMs = 250;
+  // Longest wait (ms) for the rest of a frame while nothing else arrives whole; a full frame
+  // takes well under a second at the line's rate, so a longer wait means its header was corrupt.
+  static constexpr uint32_t StalledFrameMs = 2000;
 
   explicit clsTransport(IEventLoop& loop = EventLoop());
   ~clsTransport();
@@ -192,4 +195,6 @@ class clsTransport : public std::enable_shared_from_this<clsTransport> {
   std::string m_lastErrorMessage;
   bool m_serviceBusy = false;
   std::vector<uint8_t> m_readBuffer;
+  // Since when the receiver has waited for the rest of a frame.
+  uint32_t m_waitSinceMs = 0;
 };

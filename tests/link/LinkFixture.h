@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,8 +36,18 @@ class LinkFixture : public ::testing::Test {
     sim.Close();
   }
 
-  // Pumps the loop (pty delivery in real time, the fake clock moving on) until done holds.
-  bool Pump(const std::function<bool()>& done, int32_t realMs = 5000) { return PumpUntil(loop, done, realMs); }
+  // Pumps the loop until done holds: the fake clock moves on only once the terminal has carried
+  // what was written, so its delivery time never shows up as lost fake time.
+  bool Pump(const std::function<bool()>& done, int32_t realMs = 5000) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(realMs);
+    for (;;) {
+      sim.WaitQuiet(100);
+      loop.DoEvents();
+      if (done()) return true;
+      if (Clock::now() >= deadline) return false;
+    }
+  }
   bool ConnectLink() {
     if (!transport->Connect()) return false;
     return Pump([&] { return transport->Connected(); });
@@ -44,7 +55,7 @@ class LinkFixture : public ::testing::Test {
   // Runs the loop for ms of fake time, letting the pty carry what is written meanwhile.
   void RunFake(int64_t ms) {
     const int64_t until = loop.NowMs() + ms;
-    PumpUntil(loop, [&] { return loop.NowMs() >= until; }, 20000);
+    Pump([&] { return loop.NowMs() >= until; }, 20000);
   }
   int32_t DebugLinesWith(const std::string& text) const {
     return static_cast<int32_t>(std::count_if(hooks.debugLines.begin(), hooks.debugLines.end(),

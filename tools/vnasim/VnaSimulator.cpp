@@ -89,6 +89,26 @@ void VnaSimulator::Stall(int32_t ms) {
 
 bool VnaSimulator::Stalled() const { return m_loop.Seconds() * 1000.0 < m_stallUntil; }
 
+bool VnaSimulator::WaitQuiet(int32_t realMs) const {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(realMs);
+  for (;;) {
+    if (!IsOpen() || m_stalled) return false;
+    bool drained;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      drained = m_outPos == m_out.size();
+    }
+    pollfd p{m_master, POLLIN | POLLOUT, 0};
+    poll(&p, 1, 0);
+    // Output that waits for the host to read (the terminal is full) waits on the host's clock.
+    const bool quiet = !(p.revents & POLLIN) && (drained || !(p.revents & POLLOUT));
+    if (quiet) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+}
+
 size_t VnaSimulator::PendingOutput() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_out.size() - m_outPos;

@@ -70,6 +70,11 @@ class VnaSimulator {
   // runs it; tests may call it directly.
   void Service();
 
+  // Waits (real time, at most realMs) until everything queued for the host has gone into the
+  // terminal and nothing the host wrote is still waiting to be taken, so that a test moving a
+  // fake clock on does not outrun the terminal. False when the time ran out (or while stalled).
+  bool WaitQuiet(int32_t realMs) const;
+
   FrameReceiver& Receiver() { return m_receiver; }
   uint64_t BytesReceived() const { return m_bytesReceived.load(); }
   uint64_t BytesSent() const { return m_bytesSent.load(); }
