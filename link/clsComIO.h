@@ -70,6 +70,10 @@ class clsComIO {
   int32_t CommGetLine2(int32_t line, bool& state);
   // line 1 break, 2 DTR, 3 RTS; any other line is refused with the invalid-argument error.
   int32_t CommSetLine2(int32_t line, bool state);
+  // Bytes read and written since the object was made (diagnostics, tests).
+  uint64_t BytesRead() const { return m_bytesRead; }
+  uint64_t BytesWritten() const { return m_bytesWritten; }
+
   // The recorded number; message = "Error (" number "): " source " - " message.
   int32_t CommGetError(std::string& message) const;
   int32_t CommGetError2(std::string& source, std::string& message) const;
@@ -90,6 +94,8 @@ class clsComIO {
   int32_t m_txBufferSize = 1024;
   int32_t m_writeTimeout = 1000;
   SerialState m_state;
+  uint64_t m_bytesRead = 0;
+  uint64_t m_bytesWritten = 0;
   int32_t m_errorNumber = 0;
   std::string m_errorSource;
   std::string m_errorMessage;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/clsSocket.h"
@@ -42,7 +43,15 @@ class LinkFixture : public ::testing::Test {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(realMs);
     for (;;) {
+      // Everything the host wrote has reached the instrument, and its answers are on their way.
+      // (Bytes a port purge threw away never arrive: after a short wait they are written off.)
+      const uint64_t written = transport->ComIO().BytesWritten() - lostToSim;
+      const auto settle = Clock::now() + std::chrono::milliseconds(20);
+      while (sim.IsOpen() && !sim.IsStalled() && sim.BytesReceived() < written && Clock::now() < settle)
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+      if (sim.IsOpen() && !sim.IsStalled() && sim.BytesReceived() < written) lostToSim += written - sim.BytesReceived();
       sim.WaitQuiet(100);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
       loop.DoEvents();
       if (done()) return true;
       if (Clock::now() >= deadline) return false;
@@ -74,6 +83,7 @@ class LinkFixture : public ::testing::Test {
   VnaSimulator sim{loop};
   SimInstrument instrument{sim, loop};
   std::shared_ptr<clsTransport> transport;
+  uint64_t lostToSim = 0;
   int connects = 0;
   int disconnects = 0;
   std::vector<PortErrorSeen> portErrors;

@@ -74,6 +74,8 @@ class VnaSimulator {
   // terminal and nothing the host wrote is still waiting to be taken, so that a test moving a
   // fake clock on does not outrun the terminal. False when the time ran out (or while stalled).
   bool WaitQuiet(int32_t realMs) const;
+  // Stall is in force: the terminal is neither read nor written.
+  bool IsStalled() const { return m_stalled; }
 
   FrameReceiver& Receiver() { return m_receiver; }
   uint64_t BytesReceived() const { return m_bytesReceived.load(); }
