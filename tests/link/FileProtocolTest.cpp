@@ -347,3 +347,20 @@ TEST_F(FileProtocolTest, CorruptedBytesAreRejectedAndTransfersCompleteOrFailClea
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileProtocolTest, AStartWithoutAChannelFailsToTheCallerAndTimesOut) {
+  try {
+    proto->StartDir();
+    FAIL() << "no channel";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Number, RtErr::ObjectNotSet);
+  }
+  EXPECT_EQ(proto->OperationState(), Proto::OpDir);
+  RunFake(5100);
+  EXPECT_EQ(errors, (std::vector<std::string>{"Timeout 5000 ms"}));
+  EXPECT_EQ(proto->OperationState(), 0);
+}
+
+}  // namespace
