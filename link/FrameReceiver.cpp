@@ -31,6 +31,23 @@ int32_t FrameReceiver::Receive(const uint8_t* bytes, int32_t count) {
   }
   m_busy = true;
   int32_t remaining = count;
+  GuardedPass(bytes, count, remaining);
+  m_busy = false;
+  return count - remaining;
+}
+
+void FrameReceiver::Resync() {
+  if (m_busy || m_state == Hunt || m_count == 0) return;
+  m_busy = true;
+  ReportDataLost(1, "Resync: frame incomplete");
+  Skip(1);
+  m_state = Hunt;
+  int32_t remaining = 0;
+  GuardedPass(nullptr, 0, remaining);
+  m_busy = false;
+}
+
+void FrameReceiver::GuardedPass(const uint8_t* bytes, int32_t count, int32_t& remaining) {
   try {
     Pass(bytes, count, remaining);
   } catch (const Error& e) {
@@ -42,8 +59,6 @@ int32_t FrameReceiver::Receive(const uint8_t* bytes, int32_t count) {
     std::string text = e.what();
     EventLoop().Post([text] { ShowErrorReport(RtErr::OutOfMemory, text, "FrameReceiver.Receive"); });
   }
-  m_busy = false;
-  return count - remaining;
 }
 
 void FrameReceiver::Pass(const uint8_t* bytes, int32_t count, int32_t& remaining) {

@@ -35,6 +35,11 @@ class FrameReceiver {
   // (the rest are lost and logged), and 0 for a call made while a pass is running.
   int32_t Receive(const uint8_t* bytes, int32_t count);
 
+  // Gives up the frame being waited for (its header is taken as a false one: a corrupt Length
+  // would otherwise hold every later frame until that many bytes arrived), drops its mark and
+  // parses the bytes held behind it. Nothing while hunting or while a pass runs.
+  void Resync();
+
   // A checked frame: its header and exactly Length payload bytes.
   Event<const LinkHeader&, const std::vector<uint8_t>&> FrameReceived;
 
@@ -56,6 +61,8 @@ class FrameReceiver {
   uint16_t Sum(int32_t offset, int32_t n) const;
 
   void Pass(const uint8_t* bytes, int32_t count, int32_t& remaining);
+  // Runs a pass, reporting an unexpected failure after the running callback.
+  void GuardedPass(const uint8_t* bytes, int32_t count, int32_t& remaining);
   bool Logging() const;
   void Log(const std::string& line) const;
   void ReportDataLost(int32_t n, const std::string& text) const;

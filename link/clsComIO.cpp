@@ -165,6 +165,7 @@ int32_t clsComIO::CommReadB(std::vector<uint8_t>& data, int32_t size) {
       return -1;
     }
     data.resize(static_cast<size_t>(got));
+    m_bytesRead += static_cast<uint64_t>(got);
     return got;
   } catch (...) {
     RecordUnexpected("CommRead");
@@ -208,6 +209,10 @@ int32_t clsComIO::CommWriteB(std::span<const uint8_t> data) {
       RecordIo(e, "CommWrite (WriteFile)");
       return -1;
     }
+    m_bytesWritten += static_cast<uint64_t>(written);
+    // The write timeout ended the call: the record says so, so the caller's report is not an
+    // earlier, unrelated failure.
+    if (written < static_cast<int32_t>(data.size())) RecordIo(ETIMEDOUT, "CommWrite (WriteFile)");
     return written;
   } catch (...) {
     RecordUnexpected("CommWrite");

@@ -60,7 +60,8 @@ class clsComIO {
   int32_t CommReadB(std::vector<uint8_t>& data, int32_t size);
   // Text twin: at most size and never more than 1024 characters (Latin-1 on the wire).
   int32_t CommRead(std::string& data, int32_t size);
-  // Writes all bytes: the count written (short when the write timeout ended the call), -1 on failure.
+  // Writes all bytes: the count written (short when the write timeout ended the call, which is
+  // recorded as a timed-out write), -1 on failure.
   int32_t CommWriteB(std::span<const uint8_t> data);
   int32_t CommWrite(const std::string& data);
   // Modem status word (ModemStatus bits). A port without modem lines reads 0.
@@ -69,6 +70,10 @@ class clsComIO {
   int32_t CommGetLine2(int32_t line, bool& state);
   // line 1 break, 2 DTR, 3 RTS; any other line is refused with the invalid-argument error.
   int32_t CommSetLine2(int32_t line, bool state);
+  // Bytes read and written since the object was made (diagnostics, tests).
+  uint64_t BytesRead() const { return m_bytesRead; }
+  uint64_t BytesWritten() const { return m_bytesWritten; }
+
   // The recorded number; message = "Error (" number "): " source " - " message.
   int32_t CommGetError(std::string& message) const;
   int32_t CommGetError2(std::string& source, std::string& message) const;
@@ -89,6 +94,8 @@ class clsComIO {
   int32_t m_txBufferSize = 1024;
   int32_t m_writeTimeout = 1000;
   SerialState m_state;
+  uint64_t m_bytesRead = 0;
+  uint64_t m_bytesWritten = 0;
   int32_t m_errorNumber = 0;
   std::string m_errorSource;
   std::string m_errorMessage;

@@ -104,6 +104,23 @@ TEST(FrameReceiver, FrameSplitAfterTenBytesWaitsInTheHeaderState) {
   EXPECT_TRUE(r.lines.empty());
 }
 
+TEST(FrameReceiver, ResyncGivesUpAFrameWhoseLengthWasCorrupted) {
+  // The ping's Length reads 1000 after a bit error: the frames behind it wait inside its "payload".
+  Bytes corrupt = kPing;
+  corrupt[8] = 0x03;
+  corrupt[9] = 0xE8;
+  Rx r;
+  r.Feed(Cat({corrupt, kAbc, kData}));
+  EXPECT_TRUE(r.frames.empty());
+  EXPECT_EQ(r.rx.State(), FrameReceiver::Payload);
+  r.rx.Resync();
+  EXPECT_EQ(r.frames, (std::vector<Got>{Expect(kAbc), Expect(kData)}));
+  EXPECT_NE(r.lines[0].find("; Resync: frame incomplete"), std::string::npos);
+  EXPECT_EQ(r.rx.State(), FrameReceiver::Hunt);
+  r.rx.Resync();  // nothing to give up
+  EXPECT_EQ(r.frames.size(), 2u);
+}
+
 TEST(FrameReceiver, ReportsStrayBytesWithTheBufferBeforeTheyAreDropped) {
   Rx r;
   r.Feed(Cat({{0x01, 0x02, 0x03}, kPing}));

@@ -16,6 +16,8 @@
 #include "link/LinkFrame.h"
 #include "link/clsComIO.h"
 #include "platform/EventLoop.h"
+#include "tools/vnasim/SimFileStore.h"
+#include "tools/vnasim/SimInstrument.h"
 #include "tools/vnasim/VnaSimulator.h"
 
 extern char** environ;
@@ -176,6 +178,67 @@ TEST_F(Sim, TheHostMayCloseAndOpenThePortAgain) {
   host->Write(Frame(FrameKind::Ping, 0, 5));
   ASSERT_TRUE(Pump([&] { return host->frames.size() == 1; }));
   EXPECT_EQ(host->frames[0].header.Sequence, 5);
+}
+
+TEST_F(Sim, TheInstrumentAnswersHandshakesPingsAndFileCommands) {
+  SimInstrument instrument(sim, loop);
+  instrument.Options.ReplyFirst = 1024;
+  instrument.Options.ReplySecond = 512;
+  instrument.Options.ChannelMode = 1;
+  SimFileStore store(instrument, 300);
+  store.Put("A.BIN", Bytes{1, 2, 3});
+
+  host->Write(LinkFrame::BuildFrame(FrameKind::Connect, 0, 1, 0, 3, LinkFrame::ConnectPayload(16384, 16384)));
+  host->Write(LinkFrame::BuildFrame(FrameKind::Ping, 0, 0, 0, 41, {}));
+  host->Write(LinkFrame::BuildFrame(FrameKind::Time, 0, 0, 0, 41, LinkFrame::TimePayload(2024, 3, 15, 1, 2, 3, 456)));
+  host->Write(LinkFrame::BuildFrame(FrameKind::Connect, 300, 1, 0, 3, LinkFrame::ConnectPayload(16384, 16384)));
+  const std::string command = "FREAD 10\r\n";
+  host->Write(LinkFrame::BuildFrame(FrameKind::Ascii, 300, 1, 0, 0,
+                                    Bytes(command.begin(), command.end())));
+  ASSERT_TRUE(Pump([&] { return host->frames.size() == 4; }));
+  EXPECT_EQ(host->frames[0].header.Kind, FrameKind::ConnectReply);
+  EXPECT_EQ(host->frames[0].payload, LinkFrame::ConnectPayload(1024, 512));
+  EXPECT_EQ(instrument.LinkTxSize(), 1024);
+  EXPECT_EQ(host->frames[1].header.Kind, FrameKind::Ping);
+  EXPECT_EQ(host->frames[1].header.Sequence, 41);
+  EXPECT_EQ(host->frames[2].header.Port, 300);
+  EXPECT_EQ(host->frames[2].header.Sequence, 1) << "the mode granted";
+  ASSERT_EQ(instrument.TimeFrames.size(), 1u);
+  EXPECT_EQ(instrument.TimeFrames[0].second, (Bytes{24, 3, 15, 1, 2, 3, 0x01, 0xC8}));
+  // No file is open: the read fails in the instrument's words.
+  EXPECT_EQ(std::string(host->frames[3].payload.begin(), host->frames[3].payload.end()),
+            "FREAD\r\nERROR 4 NO FILE OPEN\r\nOK");
+  EXPECT_EQ(store.Commands, (std::vector<std::string>{"FREAD 10"}));
+}
+
+TEST(SimFileStoreReply, AnswersEachCommandAsTheInstrumentDoes) {
+  SimFileStore store;
+  store.Capacity = 100;
+  store.Put("a.bin", Bytes{0x0A, 0xFF});
+  const std::pair<const char*, const char*> cases[] = {
+      {"FATT 5", "FATT\r\n5 VNAFS\r\nOK"},
+      {"FFREESPACE", "FFREESPACE\r\n62\r\nOK"},
+      {"FDIR", "FDIR\r\nA.BIN 2 586F 63D5 20\r\nOK"},
+      {"FOPEN B.BIN 1", "FOPEN\r\nERROR 2 FILE NOT FOUND\r\nOK"},
+      {"FOPEN A.BIN 6", "FOPEN\r\nERROR 3 FILE EXISTS\r\nOK"},
+      {"FOPEN A.BIN 1", "FOPEN\r\nOK"},
+      {"FREAD 1", "FREAD\r\n0A 000A\r\nOK"},
+      {"FREAD 8000", "FREAD\r\nFF 00FF\r\nOK"},
+      {"FREAD 8000", "FREAD\r\n 0000\r\nOK"},
+      {"FCLOSE", "FCLOSE\r\nOK"},
+      {"FOPEN C.BIN A", "FOPEN\r\nOK"},
+      {"FWRITE 0102 0004", "FWRITE\r\nERROR 5 CHECKSUM\r\nOK"},
+      {"FWRITE 0102 0003", "FWRITE\r\n2\r\nOK"},
+      {"FCLOSE", "FCLOSE\r\nOK"},
+      {"FDEL A.BIN", "FDEL\r\nOK"},
+      {"FDEL A.BIN", "FDEL\r\nERROR 2 FILE NOT FOUND\r\nOK"},
+      {"FFORMAT 11", "FFORMAT\r\nERROR 1 SYNTAX\r\nOK"},
+      {"FNOPE", "FNOPE\r\nERROR 1 UNKNOWN COMMAND\r\nOK"},
+  };
+  for (const auto& [command, reply] : cases) EXPECT_EQ(store.Reply(command), reply) << command;
+  EXPECT_EQ(store.Content("C.BIN"), (Bytes{1, 2}));
+  EXPECT_EQ(SimFileStore::FatDate(2024, 3, 15), 0x586F);
+  EXPECT_EQ(SimFileStore::FatTime(12, 30, 42), 0x63D5);
 }
 
 TEST(VnaSimProgram, PrintsItsPortServesFramesAndStopsOnSigterm) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -47,14 +48,28 @@ bool VnaSimulator::Open(int32_t intervalMs) {
   m_slave = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (m_slave < 0) return fail("open");
   m_receiver.Reset();
-  m_out.clear();
-  m_outPos = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_out.clear();
+    m_outPos = 0;
+    m_inbox.clear();
+  }
   m_stallUntil = 0;
+  m_stalled = false;
+  m_stop = false;
+  m_pump = std::thread([this] { Pump(); });
   m_timer = m_loop.StartTimer(intervalMs, [this] { Service(); });
   return true;
 }
 
+void VnaSimulator::StopPump() {
+  if (!m_pump.joinable()) return;
+  m_stop = true;
+  m_pump.join();
+}
+
 void VnaSimulator::Close() {
+  StopPump();
   if (m_timer != 0) {
     m_loop.StopTimer(m_timer);
     m_timer = 0;
@@ -67,7 +82,37 @@ void VnaSimulator::Close() {
 
 void VnaSimulator::Vanish() { Close(); }
 
-void VnaSimulator::Stall(int32_t ms) { m_stallUntil = m_loop.Seconds() * 1000.0 + ms; }
+void VnaSimulator::Stall(int32_t ms) {
+  m_stallUntil = m_loop.Seconds() * 1000.0 + ms;
+  m_stalled = ms > 0;
+}
+
+bool VnaSimulator::Stalled() const { return m_loop.Seconds() * 1000.0 < m_stallUntil; }
+
+bool VnaSimulator::WaitQuiet(int32_t realMs) const {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(realMs);
+  for (;;) {
+    if (!IsOpen() || m_stalled) return false;
+    bool drained;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      drained = m_outPos == m_out.size();
+    }
+    pollfd p{m_master, POLLIN | POLLOUT, 0};
+    poll(&p, 1, 0);
+    // Output that waits for the host to read (the terminal is full) waits on the host's clock.
+    const bool quiet = !(p.revents & POLLIN) && (drained || !(p.revents & POLLOUT));
+    if (quiet) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+}
+
+size_t VnaSimulator::PendingOutput() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_out.size() - m_outPos;
+}
 
 void VnaSimulator::SetFaults(const FaultSettings& faults) {
   m_faults = faults;
@@ -90,6 +135,7 @@ void VnaSimulator::SendFrame(uint8_t kind, int16_t port, int16_t packetCount, in
 
 void VnaSimulator::SendBytes(std::span<const uint8_t> bytes) {
   const bool faulty = m_faults.DropRate > 0 || m_faults.FlipRate > 0 || m_faults.DuplicateRate > 0;
+  std::lock_guard<std::mutex> lock(m_mutex);
   if (!faulty) {
     m_out.insert(m_out.end(), bytes.begin(), bytes.end());
     return;
@@ -113,33 +159,51 @@ void VnaSimulator::SendBytes(std::span<const uint8_t> bytes) {
 
 void VnaSimulator::Service() {
   if (!IsOpen()) return;
-  if (m_loop.Seconds() * 1000.0 < m_stallUntil) return;
-  ReadHost();
-  WriteHost();
+  const bool stalled = Stalled();
+  m_stalled = stalled;
+  if (stalled) return;
+  std::vector<uint8_t> in;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    in.swap(m_inbox);
+  }
+  if (!in.empty()) m_receiver.Receive(in.data(), static_cast<int32_t>(in.size()));
 }
 
-void VnaSimulator::ReadHost() {
-  uint8_t buffer[65536];
-  while (m_master >= 0) {
-    ssize_t n = read(m_master, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    m_bytesReceived += static_cast<uint64_t>(n);
-    m_receiver.Receive(buffer, static_cast<int32_t>(n));
-  }
-}
-
-void VnaSimulator::WriteHost() {
-  while (m_master >= 0 && m_outPos < m_out.size()) {
-    ssize_t n = write(m_master, m_out.data() + m_outPos, m_out.size() - m_outPos);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    m_outPos += static_cast<size_t>(n);
-    m_bytesSent += static_cast<uint64_t>(n);
-  }
-  if (m_outPos == m_out.size()) {
-    m_out.clear();
-    m_outPos = 0;
+void VnaSimulator::Pump() {
+  std::vector<uint8_t> buffer(65536);
+  while (!m_stop) {
+    bool wantWrite;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      wantWrite = m_outPos < m_out.size();
+    }
+    const bool stalled = m_stalled;
+    pollfd p{m_master, static_cast<short>(stalled ? 0 : (POLLIN | (wantWrite ? POLLOUT : 0))), 0};
+    if (poll(&p, 1, 1) <= 0 || stalled) continue;
+    if (p.revents & POLLIN) {
+      ssize_t n = read(m_master, buffer.data(), buffer.size());
+      if (n > 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_inbox.insert(m_inbox.end(), buffer.begin(), buffer.begin() + n);
+        m_bytesReceived += static_cast<uint64_t>(n);
+      }
+    }
+    if (p.revents & POLLOUT) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      ssize_t n = write(m_master, m_out.data() + m_outPos, m_out.size() - m_outPos);
+      if (n > 0) {
+        m_outPos += static_cast<size_t>(n);
+        m_bytesSent += static_cast<uint64_t>(n);
+      }
+      if (m_outPos == m_out.size()) {
+        m_out.clear();
+        m_outPos = 0;
+      }
+    }
+    // The host has closed its end for now: wait for it to open the terminal again.
+    if ((p.revents & (POLLHUP | POLLERR)) && !(p.revents & POLLIN))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 

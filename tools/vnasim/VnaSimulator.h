@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <random>
 #include <span>
 #include <string>
@@ -23,7 +26,10 @@ struct FaultSettings {
 // The instrument's end of the serial link, on a pseudo-terminal: the host opens the terminal's
 // device path as it would the instrument's port. The simulator reads what the host writes, finds
 // and checks frames with the same rules as the host and hands each to OnFrame, which answers
-// through SendFrame. It runs on a timer of the event loop, so a test pumps it in its own thread.
+// through SendFrame. Frames are handled on a timer of the event loop, so a test pumps it in its
+// own thread; the bytes cross the terminal in a thread of the simulator's own, as a real
+// instrument takes them while the host is still writing (the terminal holds less than one
+// full-size frame, so a host write would otherwise wait for a reader that cannot run).
 class VnaSimulator {
  public:
   using FrameHandler = std::function<void(VnaSimulator&, const LinkHeader&, const std::vector<uint8_t>&)>;
@@ -64,20 +70,29 @@ class VnaSimulator {
   // runs it; tests may call it directly.
   void Service();
 
+  // Waits (real time, at most realMs) until everything queued for the host has gone into the
+  // terminal and nothing the host wrote is still waiting to be taken, so that a test moving a
+  // fake clock on does not outrun the terminal. False when the time ran out (or while stalled).
+  bool WaitQuiet(int32_t realMs) const;
+  // Stall is in force: the terminal is neither read nor written.
+  bool IsStalled() const { return m_stalled; }
+
   FrameReceiver& Receiver() { return m_receiver; }
-  uint64_t BytesReceived() const { return m_bytesReceived; }
-  uint64_t BytesSent() const { return m_bytesSent; }
+  uint64_t BytesReceived() const { return m_bytesReceived.load(); }
+  uint64_t BytesSent() const { return m_bytesSent.load(); }
   uint64_t FramesReceived() const { return m_framesReceived; }
   // Bytes not yet taken by the terminal.
-  size_t PendingOutput() const { return m_out.size() - m_outPos; }
+  size_t PendingOutput() const;
   uint64_t DroppedBytes() const { return m_dropped; }
   uint64_t FlippedBytes() const { return m_flipped; }
   uint64_t DuplicatedBytes() const { return m_duplicated; }
 
  private:
   bool Chance(double rate);
-  void ReadHost();
-  void WriteHost();
+  // The byte pump: host bytes into the inbox, the outbox to the host.
+  void Pump();
+  void StopPump();
+  bool Stalled() const;
 
   IEventLoop& m_loop;
   IEventLoop::TimerId m_timer = 0;
@@ -86,13 +101,18 @@ class VnaSimulator {
   std::string m_portPath;
   std::string m_lastError;
   FrameReceiver m_receiver;
+  mutable std::mutex m_mutex;
+  std::vector<uint8_t> m_inbox;
   std::vector<uint8_t> m_out;
   size_t m_outPos = 0;
+  std::thread m_pump;
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_stalled{false};
   FaultSettings m_faults;
   std::mt19937 m_rng{1};
   double m_stallUntil = 0;
-  uint64_t m_bytesReceived = 0;
-  uint64_t m_bytesSent = 0;
+  std::atomic<uint64_t> m_bytesReceived{0};
+  std::atomic<uint64_t> m_bytesSent{0};
   uint64_t m_framesReceived = 0;
   uint64_t m_dropped = 0;
   uint64_t m_flipped = 0;

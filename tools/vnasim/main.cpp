@@ -1,5 +1,6 @@
 // vnasim: the instrument's end of the serial link on a pseudo-terminal. Prints the terminal's
-// device path as its first line and serves until SIGINT or SIGTERM.
+// device path as its first line and serves until SIGINT or SIGTERM: the link and channel
+// handshakes, pings, and the instrument's file store on channel 300 (or echoes every frame).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,8 @@
 #include <string>
 
 #include "platform/EventLoop.h"
+#include "tools/vnasim/SimFileStore.h"
+#include "tools/vnasim/SimInstrument.h"
 #include "tools/vnasim/VnaSimulator.h"
 
 namespace {
@@ -17,8 +20,9 @@ void OnSignal(int) { g_stop = 1; }
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: vnasim [--echo] [--verbose] [--seed N] [--drop RATE] [--flip RATE] [--dup RATE]\n"
-               "  --echo      send every frame from the host back unchanged\n"
+               "usage: vnasim [--echo] [--store-port N] [--verbose] [--seed N] [--drop RATE] [--flip RATE] [--dup RATE]\n"
+               "  --echo          send every frame from the host back unchanged (no link protocol)\n"
+               "  --store-port N  channel of the file store (300)\n"
                "  --verbose   log frames and parser diagnostics to standard error\n"
                "  --seed N    seed of the fault generator (1)\n"
                "  --drop, --flip, --dup RATE   probability per sent byte of a dropped, bit-flipped or\n"
@@ -35,6 +39,7 @@ bool Number(const char* text, double& value) {
 
 int main(int argc, char** argv) {
   bool echo = false, verbose = false;
+  int32_t storePort = 300;
   FaultSettings faults;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -44,6 +49,9 @@ int main(int argc, char** argv) {
       echo = true;
     } else if (arg == "--verbose") {
       verbose = true;
+    } else if (hasValue && arg == "--store-port" && Number(argv[i + 1], v) && v >= 1 && v <= 65535) {
+      storePort = static_cast<int32_t>(v);
+      ++i;
     } else if (hasValue && arg == "--seed" && Number(argv[i + 1], v) && v >= 0) {
       faults.Seed = static_cast<uint32_t>(v);
       ++i;
@@ -62,12 +70,20 @@ int main(int argc, char** argv) {
   VnaSimulator sim(loop);
   sim.SetFaults(faults);
   if (verbose) sim.LogSink = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-  sim.OnFrame = [echo, verbose](VnaSimulator& s, const LinkHeader& h, const std::vector<uint8_t>& payload) {
-    if (verbose)
-      std::fprintf(stderr, "frame kind %02X port %d count %d number %d length %d sequence %d\n", h.Kind, h.Port,
-                   h.PacketCount, h.PacketNumber, h.Length, h.Sequence);
-    if (echo) s.SendFrame(h, payload);
-  };
+  SimInstrument instrument(sim, loop);
+  SimFileStore store(instrument, storePort);
+  store.AddDefaultFiles();
+  if (echo || verbose) {
+    // The frame hook is taken over: frames are logged, then echoed or handed to the instrument.
+    sim.OnFrame = [echo, verbose, forward = sim.OnFrame](VnaSimulator& s, const LinkHeader& h,
+                                                         const std::vector<uint8_t>& payload) {
+      if (verbose)
+        std::fprintf(stderr, "frame kind %02X port %d count %d number %d length %d sequence %d\n", h.Kind, h.Port,
+                     h.PacketCount, h.PacketNumber, h.Length, h.Sequence);
+      if (echo) s.SendFrame(h, payload);
+      else forward(s, h, payload);
+    };
+  }
   if (!sim.Open()) {
     std::fprintf(stderr, "vnasim: %s\n", sim.LastError().c_str());
     return 1;
