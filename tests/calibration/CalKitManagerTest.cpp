@@ -203,6 +203,19 @@ TEST_F(CalKitFile, SavedManagerReadsBack) {
   EXPECT_EQ(back.FindCalElement(4, 1e6, 1e9, "Generic", 2, "Generic", 0)->Name, "Thru");
 }
 
+TEST_F(CalKitFile, NamesHoldingOtherKeysReadBack) {
+  clsVNACalKitManager m = Manager({Kit("SMA Connector Kit", {Element("Label Maker", 1, "Connector N", 0)})});
+  m.CalKit("SMA Connector Kit")->SetLabel("Key Label");
+  clsVNACalKitManager back;
+  Read(Save(m), back);
+  EXPECT_EQ(Connectors(back), Connectors(m));
+  ASSERT_EQ(KitNames(back), (std::vector<std::string>{"SMA Connector Kit"}));
+  const clsVNACalKit::Ptr kit = back.CalKit("SMA Connector Kit");
+  EXPECT_EQ(kit->Label(), "Key Label");
+  ASSERT_TRUE(kit->Element("Label Maker"));
+  EXPECT_EQ(kit->Element("Label Maker")->PortConnector1, "Connector N");
+}
+
 TEST_F(CalKitFile, TheClosingLineFillsEmptyListsWithTheDefaults) {
   clsVNACalKitManager m;
   Read("<VNACalKitManager CalKits1\r\nFileVersion 1.1\r\nConnector \r\n<VNACalKit Mine\r\nLabel M\r\n!VNACalKit\r\n"
