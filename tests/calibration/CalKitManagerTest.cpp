@@ -2,10 +2,12 @@
 // copies and the kit file's "VNACalKitManager" block.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "calibration/clsVNACalKitManager.h"
+#include "foundation/clsFile.h"
 #include "tests/calibration/TaggedText.h"
 
 namespace {
@@ -272,6 +274,28 @@ TEST_F(CalKitFile, FailedReadsLeaveTheManagerAsItWas) {
     EXPECT_EQ(Connectors(m), (std::vector<std::string>{"Generic", "SMA", "UFL", "N", "3.5mm", "2.9mm"})) << c.name;
     EXPECT_EQ(KitNames(m), (std::vector<std::string>{"Generic"})) << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The kit file template a clean start copies reads back as the manager a new program starts with.
+TEST(CalKitTemplate, ReadsBackAsTheDefaultManager) {
+  const char* src = std::getenv("TORVAN_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  clsFile f;
+  f.SetFileName(std::string(src) + "/app/torvan/templates/Torvan Default.vcm");
+  f.FOpen(GENERIC_READ, OPEN_EXISTING);
+  clsVNACalKitManager fromTemplate;
+  fromTemplate.Connectors().Clear();
+  fromTemplate.CalKits().Clear();
+  fromTemplate.ReadFromFile(f);
+  clsVNACalKitManager fresh;
+  EXPECT_EQ(Connectors(fromTemplate), Connectors(fresh));
+  EXPECT_EQ(KitNames(fromTemplate), KitNames(fresh));
+  ASSERT_TRUE(fromTemplate.CalKit("Generic"));
+  EXPECT_EQ(fromTemplate.CalKit("Generic")->Elements().Count(), fresh.CalKit("Generic")->Elements().Count());
 }
 
 }  // namespace
