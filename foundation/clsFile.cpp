@@ -245,13 +245,7 @@ void clsFile::FClose() {
   int syncErr = 0;
   if (!temp.empty() && ::fsync(fd) != 0) syncErr = errno;
   ::close(fd);
-  m_fd = -1;
-  m_accessMode = 0;
-  m_endOfFile = false;
-  m_block.clear();
-  m_fileLength = 0;
-  m_blockPos = 0;
-  m_consumed = 0;
+  ResetClosed();
   if (!temp.empty()) {
     if (syncErr) {
       ::unlink(temp.c_str());
@@ -276,6 +270,10 @@ void clsFile::FDiscard() {
   m_tempName.clear();
   m_targetName.clear();
   m_appendBuffer.clear();
+  ResetClosed();
+}
+
+void clsFile::ResetClosed() {
   m_fd = -1;
   m_accessMode = 0;
   m_endOfFile = false;

@@ -111,6 +111,8 @@ class clsFile {
 
  private:
   void RebuildName();
+  // The state of a closed file: no handle, reading not started.
+  void ResetClosed();
   void WriteAppendBuffer();
   bool FillBlock();
   void OpenForCall(bool& opened);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/Error.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -25,17 +26,6 @@ std::string_view TrimBlanks(std::string_view t) {
   while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r' || t.back() == '\n'))
     t.remove_suffix(1);
   return t;
-}
-
-bool IEq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -98,8 +88,8 @@ int32_t CLng(std::string_view text) { return CLng(CDbl(text)); }
 
 bool CBool(std::string_view text) {
   std::string_view t = TrimBlanks(text);
-  if (IEq(t, "True")) return true;
-  if (IEq(t, "False")) return false;
+  if (IEquals(t, "True")) return true;
+  if (IEquals(t, "False")) return false;
   return CDbl(t) != 0.0;
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/clsFile.h"
 #include "foundation/modVNAFuncs.h"
 #include "platform/Error.h"
+#include "tests/fuzz/FuzzInput.h"
 
 namespace {
 
@@ -28,24 +29,11 @@ bool Same(const clsIQData& a, const clsIQData& b) {
          a.InterpolateAmpPhase == b.InterpolateAmpPhase;
 }
 
-std::string TempFile(const uint8_t* data, size_t size) {
-  char path[] = "/tmp/torvan-fuzz-iq-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return {};
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, data + done, size - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  close(fd);
-  return path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = TempFile(data, size);
+  FuzzInputFile input(data, size, "iq");
+  const std::string& path = input.Path();
   if (path.empty()) return 0;
   clsIQData d;
   d.SetIValues({1, 2});
@@ -64,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read = true;
   } catch (const Error&) {
   }
-  unlink(path.c_str());
   if (!read) {
     if (!Same(d, before)) std::abort();
     return 0;

@@ -8,18 +8,12 @@
 #include "foundation/clsOptions.h"
 #include "foundation/modMain.h"
 #include "platform/PrivateProfile.h"
+#include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  char path[] = "/tmp/torvan-fuzz-ini-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return 0;
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, data + done, size - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  close(fd);
+  FuzzInputFile input(data, size, "ini");
+  if (input.Path().empty()) return 0;
+  const char* path = input.Path().c_str();
   std::string out;
   GetPrivateProfileString("Options", "Karnaval", "x", out, 4095, path);
   GetPrivateProfileString("", "", "", out, 8, path);
@@ -33,6 +27,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.SaveSettings("Torvan", "Options");
   }
   IniFileName.clear();
-  unlink(path);
   return 0;
 }

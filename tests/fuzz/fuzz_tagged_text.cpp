@@ -10,18 +10,12 @@
 #include "foundation/modVNAFuncs.h"
 #include "platform/Error.h"
 #include "platform/Numeric.h"
+#include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  char path[] = "/tmp/torvan-fuzz-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0) return 0;
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, data + done, size - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  close(fd);
+  FuzzInputFile input(data, size, "tt");
+  if (input.Path().empty()) return 0;
+  const std::string& path = input.Path();
   try {
     clsFile f;
     f.SetFileName(path);
@@ -50,6 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } catch (const Error&) {
   }
-  unlink(path);
   return 0;
 }
