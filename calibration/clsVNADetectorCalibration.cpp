@@ -27,6 +27,20 @@ clsVNAData::Ptr Resampled(const clsVNAData::Ptr& p, double FStart, double FStop,
   return p ? p->GetInterpolation(FStart, FStop, FSteps, ValueList) : nullptr;
 }
 
+// 1 / the reference at each point (0 where it is 0), with its time stamp, temperature and
+// frequencies; the frequencies let a resampled calibration keep its correction.
+clsVNAData::Ptr AmpCalOf(const clsVNAData::Ptr& ref) {
+  if (!ref) return nullptr;
+  const clsIQData::Ptr r = ref->RIQData();
+  if (!r) throw Error::Runtime(RtErr::ObjectNotSet, kSource);
+  auto c = std::make_shared<clsVNAData>();
+  c->TimeStamp = ref->TimeStamp;
+  c->Temperature = ref->Temperature;
+  c->SetFData(ref->FData());
+  c->SetRIQData(r->One()->Divide(*r));
+  return c;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the table and its image
@@ -164,9 +178,10 @@ void clsVNADetectorCalibration::ReadFromFile(clsFile& File) {
       modVNAFuncs::SkipFileBlock(File, line);
     }
   }
+  clsVNAData::Ptr ampCal = ampRefRead ? AmpCalOf(ampRef) : AmpCalData;
   OffsetData = offset;
   AmpRefData = ampRef;
-  if (ampRefRead) CalculateAmpCal();
+  AmpCalData = ampCal;
 }
 
 // ---------------------------------------------------------------- offset, isolation, amplitude
@@ -185,21 +200,7 @@ void clsVNADetectorCalibration::CalibrateDeepIsolation(clsVNAData& Data) const {
   Data.SetRIQData(m->Subtract(*r));
 }
 
-void clsVNADetectorCalibration::CalculateAmpCal() {
-  if (!AmpRefData) {
-    AmpCalData = nullptr;
-    return;
-  }
-  const clsIQData::Ptr ref = AmpRefData->RIQData();
-  if (!ref) throw Error::Runtime(RtErr::ObjectNotSet, kSource);
-  auto c = std::make_shared<clsVNAData>();
-  c->TimeStamp = AmpRefData->TimeStamp;
-  c->Temperature = AmpRefData->Temperature;
-  // The reference's frequencies go with it, so a resampled calibration keeps its correction.
-  c->SetFData(AmpRefData->FData());
-  c->SetRIQData(ref->One()->Divide(*ref));
-  AmpCalData = c;
-}
+void clsVNADetectorCalibration::CalculateAmpCal() { AmpCalData = AmpCalOf(AmpRefData); }
 
 void clsVNADetectorCalibration::CalibrateAmpPhase(clsVNAData& Data) const {
   if (!AmpCalData) return;
