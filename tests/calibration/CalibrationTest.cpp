@@ -331,6 +331,27 @@ TEST(Calibration, ResamplingMakesNewTermsAndLeavesTheSource) {
   EXPECT_FALSE(clsVNACalibration().GetInterpolation(1e6, 2e6, 10));
 }
 
+TEST(Calibration, TermsOfAListedSweepResampleByFrequency) {
+  // Octave steps: positions come from the frequencies, not from the ends of the list.
+  std::vector<double> f;
+  Vec load;
+  for (int k = 0; k < 12; ++k) {
+    f.push_back(1e6 * std::pow(2.0, k));
+    load.push_back(cplx(0.01 * k, 0));
+  }
+  clsVNACalibration cal;
+  auto o = Trace(f, Constant(12, 1)), s = Trace(f, Constant(12, -1)), l = Trace(f, load);
+  cal.CalibrateSxx(clsIQ(50, 0), o.get(), s.get(), l.get());
+  // With ideal open and short, Ba is the load's reading.
+  EXPECT_LT(MaxError(FromIQ(*cal.Ba), load), 1e-15);
+  const clsVNACalibration::Ptr r = cal.GetInterpolation(3e6, 3e6, 0);
+  ASSERT_TRUE(r);
+  EXPECT_NEAR(r->Ba->Value(0).IVal, 0.015, 1e-15);
+  const clsVNACalibration::Ptr l2 = cal.GetInterpolation(0, 0, 1, std::vector<double>{6e6, 1.024e9});
+  EXPECT_NEAR(l2->Ba->Value(0).IVal, 0.025, 1e-15);
+  EXPECT_NEAR(l2->Ba->Value(1).IVal, 0.10, 1e-15);
+}
+
 TEST(Calibration, DeglitchFactorTakesSpikesOutOfTheTerms) {
   const std::vector<double> f = Grid(201);
   Vec load = Constant(201, cplx(0.01, 0.01));
