@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
+#include "calibration/LittleEndian.h"
 #include "foundation/modHelpers.h"
 #include "platform/Error.h"
 #include "platform/Numeric.h"
@@ -19,37 +19,12 @@ constexpr size_t kLegacyRecordSize = 24;
 // Sizes are signed 16-bit fields.
 constexpr size_t kMaxImage = 32767;
 
-// ---- little-endian fields, whatever the host's byte order
-
-uint32_t GetU32(const std::vector<uint8_t>& d, size_t p) {
-  return static_cast<uint32_t>(d[p]) | static_cast<uint32_t>(d[p + 1]) << 8 | static_cast<uint32_t>(d[p + 2]) << 16 |
-         static_cast<uint32_t>(d[p + 3]) << 24;
-}
-int16_t GetI16(const std::vector<uint8_t>& d, size_t p) {
-  return static_cast<int16_t>(static_cast<uint16_t>(d[p] | d[p + 1] << 8));
-}
-int32_t GetI32(const std::vector<uint8_t>& d, size_t p) { return static_cast<int32_t>(GetU32(d, p)); }
-float GetF32(const std::vector<uint8_t>& d, size_t p) {
-  const uint32_t u = GetU32(d, p);
-  float f;
-  std::memcpy(&f, &u, sizeof f);
-  return f;
-}
-
-void PutU32(std::vector<uint8_t>& d, uint32_t v) {
-  for (int k = 0; k < 4; ++k) d.push_back(static_cast<uint8_t>(v >> (8 * k)));
-}
-void PutI16(std::vector<uint8_t>& d, int16_t v) {
-  const auto u = static_cast<uint16_t>(v);
-  d.push_back(static_cast<uint8_t>(u));
-  d.push_back(static_cast<uint8_t>(u >> 8));
-}
-void PutI32(std::vector<uint8_t>& d, int32_t v) { PutU32(d, static_cast<uint32_t>(v)); }
-void PutF32(std::vector<uint8_t>& d, float v) {
-  uint32_t u;
-  std::memcpy(&u, &v, sizeof u);
-  PutU32(d, u);
-}
+using LittleEndian::GetF32;
+using LittleEndian::GetI16;
+using LittleEndian::GetI32;
+using LittleEndian::PutF32;
+using LittleEndian::PutI16;
+using LittleEndian::PutI32;
 
 // A real as a single-precision field; a finite value beyond its range raises Overflow.
 float ToSingle(double v) {

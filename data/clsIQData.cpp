@@ -380,6 +380,16 @@ clsIQData::Ptr clsIQData::GetInterpolation(double FStart, double FStop, double F
   return r;
 }
 
+bool clsIQData::EvenlySpaced(const DoubleArray& F) {
+  if (F.size() < 3) return true;
+  const size_t n = F.size() - 1;
+  const double df = (F[n] - F[0]) / static_cast<double>(n);
+  const double tolerance = 1e-6 * std::fabs(df);
+  for (size_t k = 1; k < n; ++k)
+    if (!(std::fabs(F[k] - (F[0] + static_cast<double>(k) * df)) <= tolerance)) return false;
+  return true;
+}
+
 clsIQData::Ptr clsIQData::GetInterpolationByFrequencyList(const DoubleArray& Frequencies) const {
   return GetInterpolation(0, 0, 0, Frequencies);
 }

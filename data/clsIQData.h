@@ -59,6 +59,9 @@ class clsIQData {
   Ptr GetInterpolation(double FStart, double FStop, double FSteps,
                        const std::optional<DoubleArray>& ValueList = std::nullopt) const;
   Ptr GetInterpolationByFrequencyList(const DoubleArray& Frequencies) const;
+  // Whether F rises or falls in equal steps (each value within 1e-6 of a step of its place), so
+  // interpolation positions follow from its ends alone; true for fewer than three values.
+  static bool EvenlySpaced(const DoubleArray& F);
   // The data at one frequency (no extrapolation past either end); none without frequencies or
   // when there are fewer points than frequencies.
   std::optional<clsIQ> GetInterpolationValue(double F) const;

@@ -79,16 +79,6 @@ clsIQData::Ptr FromValues(const std::vector<clsIQ>& v) {
   return d;
 }
 
-// Whether FData rises or falls in equal steps, so positions follow from its ends alone.
-bool EvenlySpaced(const std::vector<double>& f) {
-  const size_t n = f.size() - 1;
-  const double df = (f[n] - f[0]) / static_cast<double>(n);
-  const double tolerance = 1e-6 * std::fabs(df);
-  for (size_t k = 1; k < n; ++k)
-    if (!(std::fabs(f[k] - (f[0] + static_cast<double>(k) * df)) <= tolerance)) return false;
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- state
@@ -396,7 +386,7 @@ clsVNAData::Ptr clsVNAData::GetInterpolation(double fStart, double fStop, double
   }
   // A sweep over a value list need not be evenly spaced: then positions are searched.
   clsIQData indexer;
-  indexer.NonEvenSpacing = !EvenlySpaced(m_fData);
+  indexer.NonEvenSpacing = !clsIQData::EvenlySpaced(m_fData);
   double startIndex = 0, stopIndex = 0;
   int32_t indexSteps = 0;
   std::optional<DoubleArray> indexList;
