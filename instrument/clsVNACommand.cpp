@@ -291,6 +291,12 @@ void clsVNACommand::Protocol_Connect(int32_t readWriteMode) {
     DebugPrint(">>> Data lost: " + std::to_string(m_pendingReads.Count()) + " file read(s) ended by the disconnect");
   m_pendingReads.Clear();
   UpdateReadTimer();
+  // Parts of a trace from before the drop must never be joined with data of a later connection.
+  if (m_sweepManager && m_sweepManager->PartialTraces().Count() > 0) {
+    DebugPrint(">>> Data lost: " + std::to_string(m_sweepManager->PartialTraces().Count()) +
+               " incomplete trace(s) ended by the disconnect");
+    m_sweepManager->DropPartialTraces();
+  }
   ClearDeviceState();
   Connect(false);
 }
