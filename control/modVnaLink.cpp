@@ -3,6 +3,7 @@
 #include "control/modVnaPorts.h"
 #include "foundation/modMain.h"
 #include "instrument/clsVNACommand.h"
+#include "link/ComportChoice.h"
 #include "link/clsTransport.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
@@ -38,12 +39,6 @@ const Collection<std::shared_ptr<clsVNASystem>>& FoundVnas() { return Stack().fo
 bool VnaPortFound() { return Stack().portFound; }
 const ServiceKeys& VnaServiceKeys() { return Stack().keys; }
 
-std::vector<std::string> VnaProductIds() {
-  std::vector<std::string> ids{"0021", "5101", "5100"};
-  if (DebugModeOn()) ids.push_back("0031");
-  return ids;
-}
-
 void InitVnaLink() {
   ReleaseVnaLink();
   LinkStack& s = Stack();
@@ -61,7 +56,7 @@ void ScanVnaPorts() {
   s.portFound = false;
   std::shared_ptr<clsDeviceEnumeration> devices;
   try {
-    devices = modVnaPorts::ListVnaPorts(VnaProductIds());
+    devices = modVnaPorts::ListVnaPorts(VnaProductIds(DebugModeOn()));
   } catch (const Error& e) {
     // No device list is no instrument: the program runs on without one.
     LogErrorReport(e.Number, e.Description, e.Source.empty() ? "modVnaLink.ScanVnaPorts" : e.Source);

@@ -26,16 +26,13 @@ const Collection<std::shared_ptr<clsVNASystem>>& FoundVnas();
 bool VnaPortFound();
 const ServiceKeys& VnaServiceKeys();
 
-// The instruments' USB product ids in the order they are listed: "0021", "5101", "5100", and
-// "0031" behind them while the debug option is on.
-std::vector<std::string> VnaProductIds();
-
 // Makes the link stack (a stack made before is released first): the transport, the command
 // object on channel 400 (also the program-wide command object of the instrument layer), an empty
 // list of found instruments and the service keys; then scans. Does not connect.
 void InitVnaLink();
-// Scans for instruments; the first found sets its port number on the transport. A device list
-// that cannot be read finds nothing (logged).
+// Scans for instruments of the product ids (VnaProductIds, 0031 while the debug option is on);
+// the first found sets its port number on the transport. A device list that cannot be read finds
+// nothing (logged).
 void ScanVnaPorts();
 // Disconnects the program-wide transport when there is one.
 void DisconnectVnaLink();
