@@ -9,12 +9,12 @@
 // the order they arrive.
 class clsVNACommandFile {
  public:
-  std::string FileName;       // also its key among the reads in progress (letter case ignored)
-  int32_t BytesToRead = 0;    // the most bytes this read delivers
-  int32_t BytesRead = 0;      // received so far
-  int32_t FileOffset = 0;     // where the read starts in the file
+  std::string FileName;         // also its key among the reads in progress (letter case ignored)
+  int32_t BytesToRead = 0;      // the most bytes this read delivers
+  int32_t BytesRead = 0;        // received so far
+  int32_t FileOffset = 0;       // where the read starts in the file
   int32_t CurrentReadSize = 0;  // bytes asked for by the request outstanding
-  bool Eof = false;  // the read has ended (EOF, a macro name in C++)
+  bool Eof = false;             // the read has ended (EOF itself is a macro of the C library)
   // Restarts after the instrument asked for smaller pieces (bounded by the command layer).
   int32_t Retries = 0;
   // Loop time (ms) when the outstanding request went out.
