@@ -1,5 +1,7 @@
 #include "instrument/ServiceKeys.h"
 
+#include "foundation/modMain.h"
+#include "foundation/modSettings.h"
 #include "instrument/modVNAFuncs.h"
 #include "platform/Error.h"
 
@@ -38,4 +40,16 @@ ServiceKeys::Function ServiceKeys::Match(std::string_view scrambledWord) const {
   for (int k = 0; k < 3; ++k)
     if (m_scrambled[static_cast<size_t>(k)] == scrambledWord) return static_cast<Function>(k + 1);
   return None;
+}
+
+void ServiceKeys::LoadSettings() {
+  try {
+    const std::string constant = GetIniSetting(kAppTitle, kSection, kConstantKey);
+    const int32_t value = constant.empty() ? 0 : SettingToLng(constant);
+    Configure(value, GetIniSetting(kAppTitle, kSection, kKeywordKeys[0]),
+              GetIniSetting(kAppTitle, kSection, kKeywordKeys[1]), GetIniSetting(kAppTitle, kSection, kKeywordKeys[2]));
+  } catch (const Error& e) {
+    *this = ServiceKeys();
+    LogErrorReport(e.Number, e.Description, "ServiceKeys.LoadSettings");
+  }
 }

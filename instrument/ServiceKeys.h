@@ -25,6 +25,11 @@ class ServiceKeys {
   void Configure(int32_t constant, std::string_view temperatures, std::string_view selfTest,
                  std::string_view reboot);
 
+  // Configures from the settings file's section "Service": "Constant" (a decimal number, 0 when
+  // missing) and the keywords "Temperatures", "SelfTest" and "Reboot". Entries that cannot be used
+  // leave every function off; the reason goes to the debug log. Raises nothing.
+  void LoadSettings();
+
   uint8_t Constant() const { return m_constant; }
   // True when at least one keyword is set.
   bool Enabled() const;

@@ -132,6 +132,9 @@ class clsVNASweepManager {
 
   // Traces whose points have not all arrived, keyed "Trace:<sweep handle>-<trace handle>".
   const Collection<TracePtr>& PartialTraces() const { return m_partialTraces; }
+  // Forgets the trace parts gathered so far (the link they came on is gone; no part that follows
+  // belongs to them). Raises nothing.
+  void DropPartialTraces() { m_partialTraces.Clear(); }
 
   // A request for the command layer: Command, Action, Channel, Param1, Param2, Length, Data.
   VNAPacketEvent SendPacket;

@@ -16,7 +16,8 @@
 
 TorvanServices::TorvanServices(QtAppHooks* hooks) : m_hooks(hooks) {}
 
-TorvanServices::~TorvanServices() = default;
+// The link stack runs on the program's event loop, so it goes before the loop does.
+TorvanServices::~TorvanServices() { ReleaseVnaLink(); }
 
 std::shared_ptr<IGdipToken> TorvanServices::CreateGdipToken() { return std::make_shared<cGDIpToken>(); }
 

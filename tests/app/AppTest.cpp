@@ -17,6 +17,7 @@
 #include "foundation/modSettings.h"
 #include "foundation/ui/QtAppHooks.h"
 #include "keyboard/UkvClient.h"
+#include "link/clsTransport.h"
 #include "platform/qt/QtEventLoop.h"
 #include "shell/ui/frmAbout.h"
 #include "shell/ui/frmMain.h"
@@ -142,17 +143,23 @@ TEST(StandIns, DrawingTokenAndPlatform) {
   EXPECT_FALSE(cGDIpToken::PlatformAvailable(3, missing));
 }
 
-TEST(StandIns, TheLinkSlot) {
+TEST(LinkStack, StartsWithoutConnectingAndShutsDownThroughTheTransport) {
+  QtTestApp();
+  QtEventLoop loop;
+  SetEventLoop(&loop);
+  ReleaseVnaLink();
   DisconnectVnaLink();  // none: nothing to do
-  struct Transport : IVnaTransport {
-    void Disconnect() override { ++calls; }
-    int calls = 0;
-  };
-  auto t = std::make_shared<Transport>();
-  VnaTransport() = t;
+  InitVnaLink();
+  ASSERT_NE(VnaTransport(), nullptr);
+  EXPECT_FALSE(VnaTransport()->Connected());
+  int down = 0;
+  auto sub = VnaTransport()->TransportDisconnect.Subscribe([&] { ++down; });
   DisconnectVnaLink();
-  VnaTransport().reset();
-  EXPECT_EQ(t->calls, 1);
+  EXPECT_EQ(down, 1);
+  sub.Reset();
+  ReleaseVnaLink();
+  EXPECT_EQ(VnaTransport(), nullptr);
+  SetEventLoop(nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "foundation/modMain.h"
 #include "instrument/ServiceKeys.h"
 #include "platform/Error.h"
+#include "tests/support/FakeHooks.h"
+#include "tests/support/ScopedOptions.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -51,6 +55,34 @@ TEST(ServiceKeys, BadSettingsAreRefusedAndChangeNothing) {
     EXPECT_EQ(keys.Constant(), 7) << c.what;
     EXPECT_EQ(keys.Match(keys.Scramble("c")), ServiceKeys::Reboot) << c.what;
   }
+}
+
+TEST(ServiceKeys, ReadFromTheSettingsFile) {
+  TempDir dir;
+  FakeHooks hooks;
+  ScopedOptions options(true);
+  const std::string saved = IniFileName;
+  IniFileName = dir.Write("Torvan.ini", "[Service]\nConstant=33\nTemperatures=temps\nReboot=boot\n");
+  ServiceKeys keys;
+  keys.LoadSettings();
+  EXPECT_EQ(keys.Constant(), 33);
+  EXPECT_EQ(keys.ScrambledKeyword(ServiceKeys::Temperatures), "UDLQR");
+  EXPECT_EQ(keys.Match(keys.Scramble("boot")), ServiceKeys::Reboot);
+  EXPECT_EQ(keys.ScrambledKeyword(ServiceKeys::SelfTest), "");
+
+  // An entry that cannot be used leaves every function off, and says why in the debug log.
+  dir.Write("Torvan.ini", "[Service]\nConstant=300\nTemperatures=temps\n");
+  keys.LoadSettings();
+  EXPECT_FALSE(keys.Enabled());
+  ASSERT_FALSE(hooks.debugLines.empty());
+  EXPECT_NE(hooks.debugLines.back().find("ServiceKeys.LoadSettings"), std::string::npos);
+  // No section: off, and nothing to say.
+  dir.Write("Torvan.ini", "[Options]\n");
+  hooks.debugLines.clear();
+  keys.LoadSettings();
+  EXPECT_FALSE(keys.Enabled());
+  EXPECT_TRUE(hooks.debugLines.empty());
+  IniFileName = saved;
 }
 
 }  // namespace

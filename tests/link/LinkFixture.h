@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "link/clsSocket.h"
 #include "link/clsTransport.h"
 #include "platform/EventLoop.h"
+#include "tests/link/LinkPump.h"
 #include "tests/support/FakeHooks.h"
 #include "tests/support/ScopedOptions.h"
 #include "tools/vnasim/SimInstrument.h"
@@ -37,25 +36,9 @@ class LinkFixture : public ::testing::Test {
     sim.Close();
   }
 
-  // Pumps the loop until done holds: the fake clock moves on only once the terminal has carried
-  // what was written, so its delivery time never shows up as lost fake time.
+  // Pumps the loop until done holds, in step with the terminal.
   bool Pump(const std::function<bool()>& done, int32_t realMs = 5000) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(realMs);
-    for (;;) {
-      // Everything the host wrote has reached the instrument, and its answers are on their way.
-      // (Bytes a port purge threw away never arrive: after a short wait they are written off.)
-      const uint64_t written = transport->ComIO().BytesWritten() - lostToSim;
-      const auto settle = Clock::now() + std::chrono::milliseconds(20);
-      while (sim.IsOpen() && !sim.IsStalled() && sim.BytesReceived() < written && Clock::now() < settle)
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
-      if (sim.IsOpen() && !sim.IsStalled() && sim.BytesReceived() < written) lostToSim += written - sim.BytesReceived();
-      sim.WaitQuiet(100);
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-      loop.DoEvents();
-      if (done()) return true;
-      if (Clock::now() >= deadline) return false;
-    }
+    return PumpLink(loop, sim, transport->ComIO(), lostToSim, done, realMs);
   }
   bool ConnectLink() {
     if (!transport->Connect()) return false;

@@ -250,14 +250,38 @@ std::vector<SimTrace> SimInstrument::Pass(const SimSweep& s) const {
     }
     for (int32_t h : s.levels.back())
       if (const SimParameter* p = param(h)) t.inner.push_back({h, p->ValueAt(0), p->ValueAt(points - 1)});
-    int32_t perPoint = samplesPerChannel * channels;
+    if (measurement) {
+      t.samplesPerChannel = SimMeasurement::kSamplesPerChannel;
+      t.channels = SimMeasurement::kChannels;
+    }
+    const int32_t perPoint = t.samplesPerChannel * t.channels;
     t.samples.resize(static_cast<size_t>(points) * static_cast<size_t>(perPoint));
-    for (int32_t pt = 0; pt < points; ++pt)
-      for (int32_t w = 0; w < perPoint; ++w)
-        t.samples[static_cast<size_t>(pt) * perPoint + w] = SampleValue(k, pt, w);
+    for (int32_t pt = 0; pt < points; ++pt) {
+      int32_t* at = t.samples.data() + static_cast<size_t>(pt) * static_cast<size_t>(perPoint);
+      if (measurement) {
+        const auto words = measurement->Point(10.0 * FrequencyAt(s, t, pt));
+        std::copy(words.begin(), words.end(), at);
+      } else {
+        for (int32_t w = 0; w < perPoint; ++w) at[w] = SampleValue(k, pt, w);
+      }
+    }
     traces.push_back(std::move(t));
   }
   return traces;
+}
+
+int32_t SimInstrument::FrequencyAt(const SimSweep& s, const SimTrace& t, int32_t point) const {
+  const SimParameter* f = nullptr;
+  for (const auto& p : parameters)
+    if (p.name == "VNA_FREQUENCY") f = &p;
+  if (!f) return 0;
+  if (!s.levels.empty())
+    for (int32_t h : s.levels.back())
+      if (h == f->handle) return f->ValueAt(point);
+  for (const auto& o : t.outer)
+    for (const auto& [h, v] : o.values)
+      if (h == f->handle) return v;
+  return f->currentValue;
 }
 
 std::vector<Bytes> SimInstrument::PassMessages(const SimSweep& s) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/simrecords/SimDut.h"
 #include "tools/simrecords/SimRecords.h"
 
 // The instrument's side of its parameters, sweeps and sweep data: the parameter and sweep lists it
@@ -90,6 +91,9 @@ class SimInstrument {
   size_t maxPayload = 32000;  // sweep-data bytes per packet; the header's length field is 16-bit
   int32_t samplesPerChannel = 2;
   int32_t channels = 2;
+  // When set, the detectors measure this device at each point's frequency (three channels of I
+  // and Q, SimMeasurement's layout) in place of the counting pattern of SampleValue.
+  const SimMeasurement* measurement = nullptr;
 
   SimParameter* FindParameter(int32_t handle);
   SimParameter* FindParameter(const std::string& name);
@@ -102,11 +106,16 @@ class SimInstrument {
   // While a continuous run is on: the packets of its next pass; nothing otherwise.
   std::vector<Bytes> NextPass();
   bool Running() const { return m_running; }
+  // Ends a continuous run without a stop notice (the host is gone).
+  void Stop() { m_running = false; }
 
   // The traces of one pass of the sweep (combination index k, first outer level most significant).
   std::vector<SimTrace> Pass(const SimSweep& s) const;
   // The detector word the instrument reports for trace k, point p, word w of the point.
   static int32_t SampleValue(int32_t trace, int32_t point, int32_t word);
+  // The frequency (10 Hz) at point p of trace t of sweep s: the frequency parameter's value where
+  // the sweep steps it, else its present value.
+  int32_t FrequencyAt(const SimSweep& s, const SimTrace& t, int32_t point) const;
 
   // Parameter and sweep writes accepted so far.
   int32_t uploadsSeen = 0;

@@ -57,6 +57,7 @@ class SimInstrument {
   SimLinkOptions Options;
 
   bool LinkUp() const { return m_linkUp; }
+  VnaSimulator& Simulator() { return m_sim; }
   // Largest payload the instrument sends on the link.
   int32_t LinkTxSize() const { return m_linkTx; }
   const std::map<int32_t, Channel>& Channels() const { return m_channels; }

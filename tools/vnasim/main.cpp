@@ -1,6 +1,8 @@
 // vnasim: the instrument's end of the serial link on a pseudo-terminal. Prints the terminal's
 // device path as its first line and serves until SIGINT or SIGTERM: the link and channel
-// handshakes, pings, and the instrument's file store on channel 300 (or echoes every frame).
+// handshakes, pings, the command protocol on channel 400 (identity, settings, ports, parameters,
+// sweeps measuring a modelled device, idle samples, files) and the instrument's file store on
+// channel 300 (or echoes every frame).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,8 @@
 #include <string>
 
 #include "platform/EventLoop.h"
+#include "tools/simrecords/SimDut.h"
+#include "tools/vnasim/SimCommandServer.h"
 #include "tools/vnasim/SimFileStore.h"
 #include "tools/vnasim/SimInstrument.h"
 #include "tools/vnasim/VnaSimulator.h"
@@ -20,8 +24,12 @@ void OnSignal(int) { g_stop = 1; }
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: vnasim [--echo] [--store-port N] [--verbose] [--seed N] [--drop RATE] [--flip RATE] [--dup RATE]\n"
+               "usage: vnasim [--echo] [--dut NAME] [--ideal] [--pace BYTES] [--store-port N] [--verbose] [--seed N]\n"
+               "              [--drop RATE] [--flip RATE] [--dup RATE]\n"
                "  --echo          send every frame from the host back unchanged (no link protocol)\n"
+               "  --dut NAME      the device measured: open, short, load, through (default), attenuator, resonator\n"
+               "  --ideal         measure without the reflectometer's error terms\n"
+               "  --pace BYTES    command replies released per ms (0, the default: at once)\n"
                "  --store-port N  channel of the file store (300)\n"
                "  --verbose   log frames and parser diagnostics to standard error\n"
                "  --seed N    seed of the fault generator (1)\n"
@@ -38,8 +46,10 @@ bool Number(const char* text, double& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool echo = false, verbose = false;
+  bool echo = false, verbose = false, ideal = false;
   int32_t storePort = 300;
+  double pace = 0;
+  simrecords::SimDut::Kind dut = simrecords::SimDut::Kind::Through;
   FaultSettings faults;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -49,6 +59,14 @@ int main(int argc, char** argv) {
       echo = true;
     } else if (arg == "--verbose") {
       verbose = true;
+    } else if (arg == "--ideal") {
+      ideal = true;
+    } else if (hasValue && arg == "--dut" && simrecords::SimDut::KindFromName(argv[i + 1])) {
+      dut = *simrecords::SimDut::KindFromName(argv[i + 1]);
+      ++i;
+    } else if (hasValue && arg == "--pace" && Number(argv[i + 1], v) && v >= 0) {
+      pace = v;
+      ++i;
     } else if (hasValue && arg == "--store-port" && Number(argv[i + 1], v) && v >= 1 && v <= 65535) {
       storePort = static_cast<int32_t>(v);
       ++i;
@@ -73,6 +91,11 @@ int main(int argc, char** argv) {
   SimInstrument instrument(sim, loop);
   SimFileStore store(instrument, storePort);
   store.AddDefaultFiles();
+  SimCommandServer commands(instrument, loop);
+  commands.UseFileStore(store);
+  commands.BytesPerMs = pace;
+  commands.Vna.measurement.dut.kind = dut;
+  if (ideal) commands.Vna.measurement.terms = simrecords::SimErrorTerms::Ideal();
   if (echo || verbose) {
     // The frame hook is taken over: frames are logged, then echoed or handed to the instrument.
     sim.OnFrame = [echo, verbose, forward = sim.OnFrame](VnaSimulator& s, const LinkHeader& h,

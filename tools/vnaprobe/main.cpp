@@ -1,0 +1,192 @@
+// vnaprobe: connects to an instrument (or the simulator) on a serial device path, prints who it
+// is, runs one sweep and prints, as its last line, what came back:
+//   traces=<count> points=<points of the first trace> first=<first sample> last=<last sample>
+// Exits 0 on success, 1 with a message on standard error when anything fails, 2 on bad usage.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/AppHooks.h"
+#include "foundation/clsOptions.h"
+#include "foundation/modHelpers.h"
+#include "foundation/modMain.h"
+#include "instrument/clsVNACommand.h"
+#include "instrument/clsVNASweep.h"
+#include "link/clsTransport.h"
+#include "platform/Error.h"
+#include "platform/EventLoop.h"
+
+namespace {
+
+// Error reports and message boxes go to standard error; the probe fails once one was shown.
+class ProbeHooks : public IAppHooks {
+ public:
+  int32_t ShowMessage(const std::string& prompt, int32_t buttons, const std::string&) override {
+    std::fprintf(stderr, "vnaprobe: %s\n", prompt.c_str());
+    ++reports;
+    return DefaultAnswer(buttons);
+  }
+  void AppendDebugText(const std::string& text) override {
+    if (verbose) std::fprintf(stderr, "%s\n", text.c_str());
+  }
+  int reports = 0;
+  bool verbose = false;
+};
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: vnaprobe --port PATH [--points N] [--timeout SECONDS] [--verbose]\n"
+               "  --port PATH      the instrument's serial device (/dev/ttyACM0, or the simulator's terminal)\n"
+               "  --points N       sweep N points over the frequency range (2 to 32768); without it the\n"
+               "                   instrument's own frequency sweep runs\n"
+               "  --timeout S      longest wait for each step, seconds (10)\n"
+               "  --verbose        the program's debug log on standard error\n");
+}
+
+bool Number(const char* text, long& value) {
+  char* end = nullptr;
+  value = std::strtol(text, &end, 10);
+  return end != text && *end == '\0';
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "vnaprobe: %s\n", message.c_str());
+  return 1;
+}
+
+// Runs the loop until done holds, the time is up or an error was reported.
+bool RunUntil(IEventLoop& loop, const ProbeHooks& hooks, double seconds, const std::function<bool()>& done) {
+  const double until = loop.Seconds() + seconds;
+  while (!done()) {
+    if (hooks.reports > 0 || loop.Seconds() >= until) return false;
+    loop.DoEvents();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+SweepPtr ProbeSweep(clsVNASweepManager& manager, int32_t points) {
+  auto frequency = manager.Parameter(std::string_view("VNA_FREQUENCY"));
+  if (!frequency) return nullptr;
+  auto sweep = std::make_shared<clsVNASweep>();
+  sweep->Name = "ProbeSweep";
+  auto f = frequency->GetCopy();
+  f->SetStartValue(frequency->MinValue);
+  f->SetStopValue(frequency->MaxValue);
+  f->SetSteps(points - 1);
+  sweep->AddChildParameter(f);
+  return sweep;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string path;
+  long points = 0, timeout = 10;
+  bool verbose = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--port" && hasValue) {
+      path = argv[++i];
+    } else if (arg == "--points" && hasValue && Number(argv[i + 1], points) && points >= 2 && points <= 32768) {
+      ++i;
+    } else if (arg == "--timeout" && hasValue && Number(argv[i + 1], timeout) && timeout > 0) {
+      ++i;
+    } else if (arg == "--verbose") {
+      verbose = true;
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+  if (path.empty()) {
+    Usage();
+    return 2;
+  }
+
+  PlainEventLoop loop(PlainEventLoop::Clock::Real);
+  ScopedEventLoop scope(loop);
+  ProbeHooks hooks;
+  hooks.verbose = verbose;
+  SetAppHooks(&hooks);
+  AppOptions = std::make_shared<clsOptions>();
+  AppOptions->DebugMode = verbose;
+  InitDecimalSeparator();
+
+  int rc = 0;
+  {
+    auto transport = std::make_shared<clsTransport>(loop);
+    transport->SetDevicePath(path);
+    auto command = std::make_shared<clsVNACommand>(loop);
+    command->InitTransport(transport);
+    bool lost = false;
+    command->Connect.Connect([&](bool up) { lost = lost || !up; });
+    std::vector<TracePtr> traces;
+    SweepPtr probe;
+    command->SweepTrace.Connect([&](const SweepPtr& s, const TracePtr& t) {
+      if (s && probe && s->Name == probe->Name && t && t->NrPoints > 0) traces.push_back(t);
+    });
+
+    auto run = [&]() -> int {
+      if (!transport->Connect())
+        return Fail("cannot open " + path + ": " + transport->LastErrorSource() + ": " + transport->LastErrorMessage());
+      if (!RunUntil(loop, hooks, static_cast<double>(timeout), [&] {
+            return lost || (command->Connected() && !command->LoadingVNA());
+          }))
+        return Fail(hooks.reports ? "the instrument reported an error while loading" : "no answer from the instrument on " + path);
+      if (lost) return Fail("the link to the instrument went down while loading");
+
+      const clsVNASystem& s = *command->VNASystem();
+      std::printf("Instrument: %s %s, serial %s\n", s.Vendor.c_str(), s.Product.c_str(), s.Serial.c_str());
+      std::printf("Firmware: %d.%02d.%d%s\n", s.FwMajor & 0x7F, s.FwMinor, s.FwBuild, s.IsBootloader() ? " (bootloader)" : "");
+      std::printf("Hardware: version %d, device type %d, ports 0x%X\n", s.HardwareVersion, s.DeviceType, s.HwoPORT_A);
+      std::printf("USB: %s:%s %s\n", HexStr(s.UsbVendorID, 4).c_str(), HexStr(s.UsbProductID, 4).c_str(),
+                  s.UsbProduct.c_str());
+      auto manager = command->VNASweepManager();
+      std::printf("Parameters: %d, sweeps: %d\n", manager->ParameterList().Count(), manager->SweepList().Count());
+      std::fflush(stdout);
+      if (s.IsBootloader()) return Fail("the instrument runs its bootloader: no sweep");
+
+      if (points > 0) {
+        probe = ProbeSweep(*manager, static_cast<int32_t>(points));
+        if (!probe) return Fail("the instrument has no frequency parameter");
+        manager->UploadSweep(probe);
+      } else {
+        probe = manager->FrequencySweep();
+        if (!probe || !probe->SweepParam()) return Fail("the instrument has no frequency sweep");
+      }
+      const int32_t expected = probe->NumberOfTraces();
+      manager->RunSweepOnce(probe);
+      if (!RunUntil(loop, hooks, static_cast<double>(timeout),
+                    [&] { return lost || static_cast<int32_t>(traces.size()) >= expected; }))
+        return Fail(hooks.reports ? "the instrument reported an error during the sweep"
+                                  : "the sweep did not complete: " + std::to_string(traces.size()) + " of " +
+                                        std::to_string(expected) + " traces");
+      if (lost) return Fail("the link to the instrument went down during the sweep");
+
+      const auto& first = traces.front()->Samples();
+      const auto& last = traces.back()->Samples();
+      if (first.empty() || last.empty()) return Fail("the traces carry no samples");
+      std::printf("traces=%d points=%d first=%d last=%d\n", static_cast<int>(traces.size()), traces.front()->NrPoints,
+                  first.front(), last.back());
+      return 0;
+    };
+    try {
+      rc = run();
+    } catch (const Error& e) {
+      rc = Fail(e.Source + ": " + e.Description);
+    }
+    try {
+      transport->Disconnect();
+    } catch (...) {
+    }
+  }
+  AppOptions.reset();
+  SetAppHooks(nullptr);
+  return rc;
+}
