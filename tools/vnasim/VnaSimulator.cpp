@@ -180,7 +180,9 @@ void VnaSimulator::Pump() {
     }
     const bool stalled = m_stalled;
     pollfd p{m_master, static_cast<short>(stalled ? 0 : (POLLIN | (wantWrite ? POLLOUT : 0))), 0};
-    if (poll(&p, 1, 1) <= 0 || stalled) continue;
+    // Look at the stall again after the wait: a stall set while this thread was waiting must hold
+    // back the bytes whose arrival ended the wait.
+    if (poll(&p, 1, 1) <= 0 || stalled || m_stalled) continue;
     if (p.revents & POLLIN) {
       ssize_t n = read(m_master, buffer.data(), buffer.size());
       if (n > 0) {
