@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <memory>
 
 #include <QApplication>
@@ -11,6 +13,10 @@
 #include "platform/qt/QtEventLoop.h"
 
 int main(int argc, char** argv) {
+  // Traces are arrays of some 80 kB that are made and dropped by the thousand per sweep; keep
+  // freed memory in the process instead of handing it back to the system and faulting it in again.
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   // Without a screen the program starts without its GUI and says why.
   cGDIpToken::ReportPlatformFailure();
   std::unique_ptr<QCoreApplication> app;
