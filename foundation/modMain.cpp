@@ -265,3 +265,8 @@ void SetDebugLed(int16_t index, int16_t state) {
   if (!h || !DebugModeOn()) return;
   h->SetIndicatorColour(Indicator::Debug, index, DebugLedColour(state));
 }
+
+void ReportCurrentError(const std::string& fallbackSource) {
+  Error e = CurrentError(fallbackSource);
+  QueueErrorReport(e.Number, e.Description, e.Source);
+}

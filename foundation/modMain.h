@@ -62,6 +62,8 @@ bool ShowErrorReport(int32_t number, const std::string& description, const std::
 // Shows the report once the running callback has returned: for code inside timer ticks, which
 // must not open a modal box there.
 void QueueErrorReport(int32_t number, const std::string& description, const std::string& source);
+// Queues the report of the exception being handled (see CurrentError); call only inside a catch block.
+void ReportCurrentError(const std::string& fallbackSource);
 // Writes the same report to the debug log; always returns false.
 bool LogErrorReport(int32_t number, const std::string& description, const std::string& source);
 // Whether the options exist and their diagnostic mode is on.

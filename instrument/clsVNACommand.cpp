@@ -45,18 +45,6 @@ std::vector<uint8_t> NameBytes(const std::string& name) {
   return out;
 }
 
-void ReportUnexpected(const char* source) {
-  try {
-    throw;
-  } catch (const Error& e) {
-    QueueErrorReport(e.Number, e.Description, e.Source.empty() ? source : e.Source);
-  } catch (const std::bad_alloc&) {
-    QueueErrorReport(RtErr::OutOfMemory, RuntimeErrorText(RtErr::OutOfMemory), source);
-  } catch (const std::exception& e) {
-    QueueErrorReport(RtErr::InvalidCall, e.what(), source);
-  }
-}
-
 }  // namespace
 
 std::shared_ptr<clsVNACommand> ProgramVnaCommand() { return ProgramCommandSlot(); }
@@ -333,7 +321,7 @@ void clsVNACommand::Protocol_PacketReceived(int32_t command, int32_t action, int
     }
   } catch (...) {
     // Inside the transport's tick: the report waits until the tick has returned.
-    ReportUnexpected(kSource);
+    ReportCurrentError(kSource);
   }
 }
 
@@ -620,6 +608,6 @@ void clsVNACommand::CheckReadTimeouts() {
              AddI32(r->FileOffset, r->BytesRead), 0, payload);
     }
   } catch (...) {
-    ReportUnexpected("clsVNACommand.ReadFile");
+    ReportCurrentError("clsVNACommand.ReadFile");
   }
 }

@@ -78,18 +78,9 @@ void clsComIO::RecordIo(int err, const std::string& source) {
 }
 
 int32_t clsComIO::RecordUnexpected(const std::string& source) {
-  try {
-    throw;
-  } catch (const Error& e) {
-    Record(e.Number, source, e.Description);
-    return e.Number;
-  } catch (const std::bad_alloc&) {
-    Record(RtErr::OutOfMemory, source, RuntimeErrorText(RtErr::OutOfMemory));
-    return RtErr::OutOfMemory;
-  } catch (const std::exception& e) {
-    Record(RtErr::InvalidCall, source, e.what());
-    return RtErr::InvalidCall;
-  }
+  Error e = CurrentError(source);
+  Record(e.Number, source, e.Description);
+  return e.Number;
 }
 
 int32_t clsComIO::CommOpen(int16_t portNumber, const std::string& settings) {

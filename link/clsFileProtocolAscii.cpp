@@ -73,18 +73,6 @@ bool Exists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-Error CurrentError() {
-  try {
-    throw;
-  } catch (const Error& e) {
-    return e;
-  } catch (const std::bad_alloc&) {
-    return Error::Runtime(RtErr::OutOfMemory, kSource);
-  } catch (const std::exception& e) {
-    return Error(RtErr::InvalidCall, kSource, e.what());
-  }
-}
-
 }  // namespace
 
 clsFileProtocolAscii::clsFileProtocolAscii(std::shared_ptr<clsTransport> transport)
@@ -264,7 +252,7 @@ void clsFileProtocolAscii::OnConnect(int32_t mode) {
     try {
       SendCommand("FATT", "FATT " + std::to_string(ProtocolVersion));
     } catch (...) {
-      Failure(CurrentError());
+      Failure(CurrentError(kSource));
     }
   } else {
     // A transfer cut off by the lost channel is a failure: said so, and no partial local file
@@ -317,7 +305,7 @@ void clsFileProtocolAscii::DispatchReply(const std::string& block) {
   try {
     HandleReply(lines);
   } catch (...) {
-    Failure(CurrentError());
+    Failure(CurrentError(kSource));
   }
 }
 

@@ -30,18 +30,6 @@ void Step(F&& f) {
   }
 }
 
-void ReportUnexpected(const char* source) {
-  try {
-    throw;
-  } catch (const Error& e) {
-    QueueErrorReport(e.Number, e.Description, e.Source.empty() ? source : e.Source);
-  } catch (const std::bad_alloc&) {
-    QueueErrorReport(RtErr::OutOfMemory, RuntimeErrorText(RtErr::OutOfMemory), source);
-  } catch (const std::exception& e) {
-    QueueErrorReport(RtErr::InvalidCall, e.what(), source);
-  }
-}
-
 int16_t Wire16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
 
 // A 16-bit field read as the unsigned value it carries on the wire.
@@ -230,7 +218,7 @@ void clsTransport::ServiceTick() {
       m_receiver.Resync();
     }
   } catch (...) {
-    ReportUnexpected("clsTransport.ITimer_Timer");
+    ReportCurrentError("clsTransport.ITimer_Timer");
   }
   m_serviceBusy = false;
 }

@@ -1,6 +1,7 @@
 #include "platform/Error.h"
 
 #include <cstring>
+#include <new>
 
 std::string RuntimeErrorText(int32_t number) {
   switch (number) {
@@ -37,4 +38,17 @@ Error Error::System(int errnum, std::string source) {
   // GNU strerror_r returns the text, which may or may not live in buf.
   const char* text = strerror_r(errnum, buf, sizeof buf);
   return Error(errnum, std::move(source), text);
+}
+
+Error CurrentError(const std::string& fallbackSource) {
+  try {
+    throw;
+  } catch (const Error& e) {
+    if (!e.Source.empty()) return e;
+    return Error(e.Number, fallbackSource, e.Description);
+  } catch (const std::bad_alloc&) {
+    return Error::Runtime(RtErr::OutOfMemory, fallbackSource);
+  } catch (const std::exception& e) {
+    return Error(RtErr::InvalidCall, fallbackSource, e.what());
+  }
 }

@@ -46,3 +46,8 @@ class Error : public std::exception {
  private:
   std::string m_what;
 };
+
+// The exception being handled, as an Error: an Error as it is (with fallbackSource where it has no
+// source), running out of memory as Out of memory (7), any other exception as Invalid procedure
+// call (5) with its text. Call only inside a catch block.
+Error CurrentError(const std::string& fallbackSource);

@@ -15,17 +15,14 @@
 #include <string>
 #include <vector>
 
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "instrument/clsVNACommand.h"
 #include "instrument/clsVNASweep.h"
 #include "link/clsTransport.h"
 #include "platform/EventLoop.h"
+#include "tests/support/ChildProcess.h"
 
-extern char** environ;
 
 namespace {
 
@@ -41,7 +38,7 @@ double CpuSeconds() {
 
 // The simulator program and the host's stack connected to it, made once.
 struct Link {
-  pid_t sim = 0;
+  ChildProcess sim{{VNASIM_PATH, "--dut", "resonator"}};
   PlainEventLoop loop{PlainEventLoop::Clock::Real};
   std::shared_ptr<clsTransport> transport;
   std::shared_ptr<clsVNACommand> command;
@@ -51,30 +48,11 @@ struct Link {
 
   Link() {
     ScopedEventLoop scope(loop);
-    int out[2];
-    if (pipe(out) != 0) {
-      error = "pipe";
+    if (sim.pid <= 0) {
+      error = "the simulator did not start";
       return;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    char program[] = VNASIM_PATH;
-    char dut[] = "--dut", resonator[] = "resonator";
-    char* argv[] = {program, dut, resonator, nullptr};
-    if (posix_spawn(&sim, program, &actions, nullptr, argv, environ) != 0) sim = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string line;
-    pollfd p{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&p, 1, 5000) > 0) {
-      char buf[256];
-      ssize_t n = read(out[0], buf, sizeof buf);
-      if (n <= 0) break;
-      line.append(buf, static_cast<size_t>(n));
-    }
-    close(out[0]);
+    std::string line = sim.Read(true, 5000);
     if (line.find('\n') == std::string::npos) {
       error = "the simulator did not start";
       return;
@@ -107,10 +85,7 @@ struct Link {
       command.reset();
       transport.reset();
     }
-    if (sim > 0) {
-      kill(sim, SIGTERM);
-      waitpid(sim, nullptr, 0);
-    }
+    sim.Stop(5000);
   }
 };
 

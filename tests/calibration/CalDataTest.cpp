@@ -246,10 +246,10 @@ TEST(CalData, BinFormatsTwoFourAndFive) {
     EXPECT_NE(back.GetText().find(c.line), std::string::npos) << c.format << "\n" << back.GetText();
     if (c.format == 5) {
       EXPECT_EQ(b->SValue(3), 2.0f);
-      EXPECT_EQ(ErrorOf([&] { b->Value(0); }).Number, 9);
+      EXPECT_EQ(CaughtError([&] { b->Value(0); }).Number, 9);
     } else {
       EXPECT_EQ(b->Value(1), 2);
-      EXPECT_EQ(ErrorOf([&] { b->SValue(0); }).Number, 9);
+      EXPECT_EQ(CaughtError([&] { b->SValue(0); }).Number, 9);
     }
   }
 }
@@ -320,7 +320,7 @@ TEST(CalData, ImagesThatDisagreeWithTheirLengthAreRefused) {
     d.PutData(Hex(kPowerImage));
     const auto bins = d.CalBins;
     const std::string before = d.GetText();
-    const Error err = ErrorOf([&] { d.PutData(c.image); });
+    const Error err = CaughtError([&] { d.PutData(c.image); });
     EXPECT_EQ(err.Number, ObjectErrorBase) << c.name;
     EXPECT_EQ(err.Source, "clsVNACalData.PutData") << c.name;
     EXPECT_NE(err.Description.find("Invalid calibration file of " + std::to_string(c.image.size()) + " bytes"),
@@ -331,7 +331,7 @@ TEST(CalData, ImagesThatDisagreeWithTheirLengthAreRefused) {
     EXPECT_EQ(d.GetData(), Hex(kPowerImage)) << c.name;
   }
   clsVNACalData d;
-  EXPECT_EQ(ErrorOf([&] { d.PutData(Bytes(32768)); }).Number, 6);
+  EXPECT_EQ(CaughtError([&] { d.PutData(Bytes(32768)); }).Number, 6);
   // The header of an unknown format alone is what GetData writes for it.
   d.PutData(Hex("0C 00 78 56 01 00 03 09 00 00 00 00"));
   EXPECT_EQ(d.Format(), 9);
@@ -354,7 +354,7 @@ TEST(CalData, ImagesStayWithinSixteenBitSizes) {
   back.PutData(image);
   EXPECT_EQ(back.VNAData->NrSamples(), 4092);
   d.PutVNAData(trace(4093), 1, 3, 0);
-  EXPECT_EQ(ErrorOf([&] { d.GetData(); }).Number, 6);
+  EXPECT_EQ(CaughtError([&] { d.GetData(); }).Number, 6);
   EXPECT_EQ(d.Size(), 32760);
 
   clsVNACalData table;
@@ -366,31 +366,31 @@ TEST(CalData, ImagesStayWithinSixteenBitSizes) {
   }
   EXPECT_EQ(table.GetData().size(), 32760u);
   table.CalBins->Add(table.CalBins->Item(1));
-  EXPECT_EQ(ErrorOf([&] { table.GetData(); }).Number, 6);
+  EXPECT_EQ(CaughtError([&] { table.GetData(); }).Number, 6);
 }
 
 TEST(CalData, HeaderFieldsAndBinValuesCheckTheirRanges) {
   clsVNACalData d;
-  EXPECT_EQ(ErrorOf([&] { d.SetCalibrationType(256); }).Number, 6);
-  EXPECT_EQ(ErrorOf([&] { d.SetFormat(-1); }).Number, 6);
+  EXPECT_EQ(CaughtError([&] { d.SetCalibrationType(256); }).Number, 6);
+  EXPECT_EQ(CaughtError([&] { d.SetFormat(-1); }).Number, 6);
   d.SetCalibrationType(255);
   EXPECT_EQ(d.CalibrationType(), 255);
-  EXPECT_EQ(ErrorOf([&] { d.PutVNAData(ThreePoints(), 40000, 3, 0); }).Number, 6);
-  EXPECT_EQ(ErrorOf([&] { d.PutVNAData(ThreePoints(), 1, 300, 0); }).Number, 6);
+  EXPECT_EQ(CaughtError([&] { d.PutVNAData(ThreePoints(), 40000, 3, 0); }).Number, 6);
+  EXPECT_EQ(CaughtError([&] { d.PutVNAData(ThreePoints(), 1, 300, 0); }).Number, 6);
   EXPECT_EQ(d.Format(), 0);
   // A trace with fewer samples than its header counts cannot be written.
   d.PutVNAData(ThreePoints(), 1, 3, 0);
   d.VNAData->SetIRData({1, 2});
-  EXPECT_EQ(ErrorOf([&] { d.GetData(); }).Number, 9);
+  EXPECT_EQ(CaughtError([&] { d.GetData(); }).Number, 9);
 
   clsVNACalBin b;
-  EXPECT_EQ(ErrorOf([&] { b.Value(); }).Number, 9);
-  EXPECT_EQ(ErrorOf([&] { b.SValue(); }).Number, 9);
+  EXPECT_EQ(CaughtError([&] { b.Value(); }).Number, 9);
+  EXPECT_EQ(CaughtError([&] { b.SValue(); }).Number, 9);
   b.SetValue(7, 3);
   EXPECT_EQ(b.Value(3), 7);
   EXPECT_EQ(b.Value(0), 0);
-  EXPECT_EQ(ErrorOf([&] { b.Value(4); }).Number, 9);
-  EXPECT_EQ(ErrorOf([&] { b.SetValue(1, -1); }).Number, 9);
+  EXPECT_EQ(CaughtError([&] { b.Value(4); }).Number, 9);
+  EXPECT_EQ(CaughtError([&] { b.SetValue(1, -1); }).Number, 9);
 }
 
 }  // namespace

@@ -343,7 +343,7 @@ TEST_F(CalElementBlock, FailedReadsLeaveTheElementAsItWas) {
   for (const auto& c : cases) {
     clsVNACalElement e = Standard(1, 3, 0, 0, 0);
     e.Name = "kept";
-    const Error err = ErrorOf([&] { Read(c.text, e); });
+    const Error err = CaughtError([&] { Read(c.text, e); });
     EXPECT_EQ(err.Number, c.number) << c.name;
     if (c.source) {
       EXPECT_EQ(err.Source, c.source) << c.name;

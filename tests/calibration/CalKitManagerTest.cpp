@@ -263,7 +263,7 @@ TEST_F(CalKitFile, FailedReadsLeaveTheManagerAsItWas) {
   };
   for (const auto& c : cases) {
     clsVNACalKitManager m;
-    const Error err = ErrorOf([&] { Read(c.text, m); });
+    const Error err = CaughtError([&] { Read(c.text, m); });
     EXPECT_EQ(err.Number, c.number) << c.name;
     if (c.source) {
       EXPECT_EQ(err.Source, c.source) << c.name;

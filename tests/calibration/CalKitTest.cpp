@@ -40,7 +40,7 @@ TEST(CalKit, ElementsByKeyAndPosition) {
   EXPECT_FALSE(kit.Element(0));
   EXPECT_FALSE(kit.Element(3));
   EXPECT_FALSE(kit.Element("F-Short"));
-  EXPECT_EQ(ErrorOf([&] { kit.AddElement(Element("x", 2), "short"); }).Number, 457);
+  EXPECT_EQ(CaughtError([&] { kit.AddElement(Element("x", 2), "short"); }).Number, 457);
   EXPECT_EQ(kit.Elements().Count(), 2);
 }
 
@@ -178,7 +178,7 @@ TEST_F(CalKitBlock, FailedReadsLeaveTheKitAsItWas) {
     clsVNACalKit kit;
     kit.AddElement(Element("kept", 1));
     kit.SetName("before");
-    const Error err = ErrorOf([&] { Read(c.text, kit); });
+    const Error err = CaughtError([&] { Read(c.text, kit); });
     EXPECT_EQ(err.Number, c.number) << c.name;
     if (c.message) {
       EXPECT_EQ(err.Description, c.message) << c.name;

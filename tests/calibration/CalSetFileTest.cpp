@@ -223,7 +223,7 @@ TEST(CalSetBlock, ABrokenBlockIsRefusedAndTheSetStaysAsItWas) {
     const clsVNACalibration::Ptr calibration = set.Calibration;
     std::vector<int32_t> changes;
     auto sub = set.DataChange.Subscribe([&](int32_t k) { changes.push_back(k); });
-    const Error e = ErrorOf([&] { io.Read(c.text, [&](clsFile& f) { return set.ReadFromFile(f); }); });
+    const Error e = CaughtError([&] { io.Read(c.text, [&](clsFile& f) { return set.ReadFromFile(f); }); });
     EXPECT_EQ(e.Number, c.number);
     if (c.number == ObjectErrorBase) {
       EXPECT_EQ(e.Description, "Unexpected End of File");

@@ -230,7 +230,7 @@ TEST(Calibration, NormalizeNeedsItsTerms) {
   // A correction that fails leaves the trace as it was.
   cal.CalibrateSxx(clsIQ(50, 0), open.get(), Trace(f, Constant(5, -1)).get(), Trace(f, Constant(5, 0)).get());
   auto empty = std::make_shared<clsVNAData>();
-  EXPECT_EQ(ErrorOf([&] { cal.Normalize(empty.get(), 1); }).Number, 91);
+  EXPECT_EQ(CaughtError([&] { cal.Normalize(empty.get(), 1); }).Number, 91);
   EXPECT_FALSE(empty->Sxx());
   EXPECT_FALSE(empty->Zo());
 }

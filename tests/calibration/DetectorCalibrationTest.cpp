@@ -110,7 +110,7 @@ TEST(DetectorIQTable, ImagesThatDoNotFitLeaveTheTableEmpty) {
 
   clsVNADetectorCalibration t;
   t.SetIQCalibrationTable(good);
-  EXPECT_EQ(ErrorOf([&] { t.SetIQCalibrationTable(std::vector<uint8_t>(32768, 0)); }).Number, 6);
+  EXPECT_EQ(CaughtError([&] { t.SetIQCalibrationTable(std::vector<uint8_t>(32768, 0)); }).Number, 6);
   EXPECT_TRUE(t.IQBins().empty());
 }
 
@@ -125,7 +125,7 @@ TEST(DetectorIQTable, AnImageHoldsAtMost1364Bins) {
 
   d.SetIQBins(std::vector<DetectorIQBin>(1365, Bin(1, 2, 0, 0, 0, 0)));
   std::vector<uint8_t> kept{7};
-  EXPECT_EQ(ErrorOf([&] { d.GetIQCalibrationTable(kept); }).Number, 6);
+  EXPECT_EQ(CaughtError([&] { d.GetIQCalibrationTable(kept); }).Number, 6);
   EXPECT_EQ(kept, std::vector<uint8_t>{7});
 }
 
@@ -248,7 +248,7 @@ TEST(DetectorCalibrationBlock, ABlockCutShortChangesNothing) {
     clsVNADetectorCalibration t;
     const clsVNAData::Ptr offset = Reference(f, 0.9);
     t.OffsetData = offset;
-    const Error e = ErrorOf([&] { io.Read(cut, [&](clsFile& file) { t.ReadFromFile(file); }); });
+    const Error e = CaughtError([&] { io.Read(cut, [&](clsFile& file) { t.ReadFromFile(file); }); });
     EXPECT_EQ(e.Number, ObjectErrorBase);
     EXPECT_EQ(e.Description, "Unexpected End of File");
     EXPECT_EQ(t.OffsetData, offset);
@@ -375,7 +375,7 @@ TEST(DetectorIQCorrection, BinsByFrequencyAndOffsetsOnlyAtOneFrequency) {
 
   clsVNADetectorCalibration broken;
   broken.SetIQBins({Bin(1e6f, 9e6f, 0, 0, -1.5f, 0)});
-  EXPECT_EQ(ErrorOf([&] { broken.CalibrateIQ(*Trace(f, v)); }).Number, 5);
+  EXPECT_EQ(CaughtError([&] { broken.CalibrateIQ(*Trace(f, v)); }).Number, 5);
 }
 
 // ---------------------------------------------------------------- computing the IQ table
@@ -512,7 +512,7 @@ TEST(DetectorIQFitSteps, StepFromTheSpansOfIAndQ) {
 
   // All Q equal: the gain cannot be estimated; what was found before stays.
   DetectorIQFit::Params flat;
-  const Error e = ErrorOf([&] { DetectorIQFit::EstimateIQStep(3, {1, 2, 3, 4}, {1, 1, 1, 1}, flat); });
+  const Error e = CaughtError([&] { DetectorIQFit::EstimateIQStep(3, {1, 2, 3, 4}, {1, 1, 1, 1}, flat); });
   EXPECT_EQ(e.Number, 11);
   EXPECT_NEAR(flat.a, 0.2, 1e-15);
   EXPECT_NEAR(flat.b, 0.1, 1e-15);

@@ -6,6 +6,7 @@
 #include "foundation/clsFile.h"
 #include "platform/Error.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ErrorOf.h"
 
 // Blocks written to and read from real files in a temporary folder.
 class TaggedText {
@@ -36,12 +37,3 @@ class TaggedText {
   TempDir m_dir;
 };
 
-// The error a call raises; number 0 when it raises none.
-inline Error ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e;
-  }
-  return Error(0, "", "");
-}

@@ -10,20 +10,12 @@
 
 #include "data/clsIQData.h"
 #include "platform/Error.h"
+#include "tests/support/ErrorOf.h"
 
 namespace {
 
 using V = std::vector<double>;
 using C = std::complex<double>;
-
-int32_t ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number;
-  }
-  return 0;
-}
 
 clsIQData FromComplex(const std::vector<C>& pts, const V& f = {}, const std::string& name = "") {
   clsIQData d;

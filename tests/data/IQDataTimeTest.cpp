@@ -10,19 +10,11 @@
 #include "fft/DafrelLoader.h"
 #include "platform/Error.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ErrorOf.h"
 
 namespace {
 
 using C = std::complex<double>;
-
-int32_t ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number;
-  }
-  return 0;
-}
 
 // n points from f0 in steps of df, each response(f).
 clsIQData Sweep(int n, double f0, double df, const std::function<C(double)>& response) {

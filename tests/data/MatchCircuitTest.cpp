@@ -12,6 +12,7 @@
 #include "foundation/clsFile.h"
 #include "platform/Error.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ErrorOf.h"
 
 namespace {
 
@@ -39,15 +40,6 @@ clsMatchCircuit Net(int32_t type, double s1, double se, double s2) {
   m.SeriesValue = se;
   m.Shunt2Value = s2;
   return m;
-}
-
-int32_t ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number;
-  }
-  return 0;
 }
 
 TEST(MatchCircuit, NamesAndElementCodes) {

@@ -10,18 +10,9 @@
 #include "foundation/modWindows.h"
 #include "platform/Error.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ErrorOf.h"
 
 namespace {
-
-int32_t ErrorOf(const std::function<void()>& f, std::string* source = nullptr) {
-  try {
-    f();
-  } catch (const Error& e) {
-    if (source) *source = e.Source;
-    return e.Number;
-  }
-  return 0;
-}
 
 std::vector<std::pair<std::string, bool>> ReadAll(const std::string& path) {
   clsFile f;

@@ -7,6 +7,7 @@
 #include "instrument/clsVNAIdleSample.h"
 #include "platform/Error.h"
 #include "tools/simrecords/SimRecords.h"
+#include "tests/support/ErrorOf.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -16,16 +17,6 @@ Bytes Words(std::initializer_list<int32_t> words) {
   Bytes out;
   for (int32_t w : words) simrecords::AppendU32(out, static_cast<uint32_t>(w));
   return out;
-}
-
-template <class F>
-int32_t ErrorOf(F f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number;
-  }
-  return 0;
 }
 
 TEST(IdleSample, EmptyListAndNoGroups) {

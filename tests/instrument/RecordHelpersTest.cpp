@@ -8,21 +8,12 @@
 
 #include "instrument/modVNAFuncs.h"
 #include "platform/Error.h"
+#include "tests/support/ErrorOf.h"
 
 using namespace modVNAFuncs;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-template <class F>
-int32_t ErrorOf(F f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number;
-  }
-  return 0;
-}
 
 TEST(RecordHelpers, SwapsReverseTheBytes) {
   EXPECT_EQ(SwapLong(0x12345678), 0x78563412);

@@ -9,20 +9,11 @@
 #include "platform/Error.h"
 #include "tests/support/TempDir.h"
 #include "tools/simrecords/SimSweeps.h"
+#include "tests/support/ErrorOf.h"
 
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-template <class F>
-int32_t ErrorOf(F f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number;
-  }
-  return 0;
-}
 
 SweepParameterPtr Par(int32_t handle, int32_t type = 0x101, int32_t steps = 0, const std::string& name = {}) {
   auto p = std::make_shared<clsVNASweepParameter>();

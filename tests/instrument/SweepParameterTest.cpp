@@ -13,20 +13,11 @@
 #include "tests/support/ScopedOptions.h"
 #include "tests/support/TempDir.h"
 #include "tools/simrecords/SimSweeps.h"
+#include "tests/support/ErrorOf.h"
 
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-template <class F>
-Error ErrorOf(F f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e;
-  }
-  return Error(0, "", "");
-}
 
 int32_t WordAt(const Bytes& b, size_t offset) { return static_cast<int32_t>(simrecords::ReadU32(b, offset)); }
 
@@ -57,15 +48,15 @@ TEST(SweepParameter, StepValueTable) {
 
 TEST(SweepParameter, StepValueOutOfRangeAndOverflow) {
   for (auto c : {std::pair{3, -1}, {3, 4}, {0, 1}}) {
-    Error e = ErrorOf([&] { Linear(0, 10, c.first)->StepValue(c.second); });
+    Error e = CaughtError([&] { Linear(0, 10, c.first)->StepValue(c.second); });
     EXPECT_EQ(e.Number, ObjectErrorBase);
     EXPECT_EQ(e.Source, "SweepParameter");
     EXPECT_EQ(e.Description, "Invalid Value Idex");
   }
   // The start-to-stop difference does not fit 32 bits.
-  EXPECT_EQ(ErrorOf([] { Linear(-2000000000, 2000000000, 2)->StepValue(1); }).Number, RtErr::Overflow);
+  EXPECT_EQ(CaughtError([] { Linear(-2000000000, 2000000000, 2)->StepValue(1); }).Number, RtErr::Overflow);
   EXPECT_EQ(Linear(-2000000000, 2000000000, 2)->StepValue(0), -2000000000);
-  EXPECT_EQ(ErrorOf([] { Linear(-2000000000, 2000000000, 2)->SettingsString(); }).Number, RtErr::Overflow);
+  EXPECT_EQ(CaughtError([] { Linear(-2000000000, 2000000000, 2)->SettingsString(); }).Number, RtErr::Overflow);
 }
 
 TEST(SweepParameter, ListSweep) {
@@ -79,20 +70,20 @@ TEST(SweepParameter, ListSweep) {
   EXPECT_EQ(p.ActualStopValue(), 9);
   EXPECT_EQ(p.StepValue(1), 1);
   EXPECT_EQ(p.StepValue(2), 9);
-  EXPECT_EQ(ErrorOf([&] { p.StepValue(3); }).Description, "Invalid Value Idex");
+  EXPECT_EQ(CaughtError([&] { p.StepValue(3); }).Description, "Invalid Value Idex");
   int32_t lo = 0, hi = 0;
   p.GetRange(lo, hi);
   EXPECT_EQ(lo, 1);
   EXPECT_EQ(hi, 9);
   p.SetSteps(5);  // beyond the list
-  EXPECT_EQ(ErrorOf([&] { p.GetRange(lo, hi); }).Number, RtErr::SubscriptOutOfRange);
+  EXPECT_EQ(CaughtError([&] { p.GetRange(lo, hi); }).Number, RtErr::SubscriptOutOfRange);
 
   clsVNASweepParameter empty;
   empty.SetSweepType(2);
   EXPECT_EQ(empty.ListSteps(), -1);
   EXPECT_EQ(empty.ActualStartValue(), 0);
   EXPECT_EQ(empty.ActualStopValue(), 0);
-  EXPECT_EQ(ErrorOf([&] { empty.StepValue(0); }).Description, "Invalid Value Idex");
+  EXPECT_EQ(CaughtError([&] { empty.StepValue(0); }).Description, "Invalid Value Idex");
   empty.SetSteps(-1);
   empty.GetRange(lo, hi);
   EXPECT_EQ(lo, 0);
@@ -229,7 +220,7 @@ TEST(SweepParameter, NormConversionsRoundHalfEvenAndKeepValueOnOverflow) {
   EXPECT_EQ(f.StopValue(), 2);
   f.SetNormStopValue(35);
   EXPECT_EQ(f.StopValue(), 4);
-  EXPECT_EQ(ErrorOf([&] { f.SetNormStartValue(1e11); }).Number, RtErr::Overflow);
+  EXPECT_EQ(CaughtError([&] { f.SetNormStartValue(1e11); }).Number, RtErr::Overflow);
   EXPECT_EQ(f.StartValue(), 100000000);
   EXPECT_DOUBLE_EQ(f.NormStartValue(), 1e9);
 
@@ -246,7 +237,7 @@ TEST(SweepParameter, NormConversionsRoundHalfEvenAndKeepValueOnOverflow) {
   f.GetNormRange(lo, hi);
   EXPECT_DOUBLE_EQ(lo, 1e6);
   EXPECT_DOUBLE_EQ(hi, 3e6);
-  EXPECT_EQ(ErrorOf([&] { f.SetNormSweepValueList({1e6, 1e12}); }).Number, RtErr::Overflow);
+  EXPECT_EQ(CaughtError([&] { f.SetNormSweepValueList({1e6, 1e12}); }).Number, RtErr::Overflow);
   EXPECT_EQ(f.Steps(), 2);
   EXPECT_EQ(f.SweepValueList().size(), 3u);
 }
@@ -359,7 +350,7 @@ TEST(ParameterRecord, WrongSizeOrShortMessageChangesNothingButTheList) {
   Bytes bad = simrecords::EncodeParameter(sp);
   bad[3] = 81;
   for (const Bytes& d : {bad, Bytes(40, 0), Bytes{}}) {
-    Error e = ErrorOf([&] { p.PutParameterData(d); });
+    Error e = CaughtError([&] { p.PutParameterData(d); });
     EXPECT_EQ(e.Number, ObjectErrorBase);
     EXPECT_EQ(e.Source, "clsVNASweepParameter");
     EXPECT_EQ(e.Description, "Invalid Parameter Size");
@@ -498,7 +489,7 @@ TEST(ParameterBlock, Failures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     clsVNASweepParameter p;
-    Error e = ErrorOf([&] { ReadBlock(p, c.text, dir); });
+    Error e = CaughtError([&] { ReadBlock(p, c.text, dir); });
     EXPECT_EQ(e.Number, c.number);
     if (c.description) {
       EXPECT_EQ(e.Description, c.description);
@@ -506,7 +497,7 @@ TEST(ParameterBlock, Failures) {
   }
   // A cut value list keeps what was read.
   clsVNASweepParameter p;
-  ErrorOf([&] { ReadBlock(p, "<P\r\nSweepValueList 30000\r\n7\r\n8\r\n", dir); });
+  CaughtError([&] { ReadBlock(p, "<P\r\nSweepValueList 30000\r\n7\r\n8\r\n", dir); });
   EXPECT_EQ(p.SweepValueList(), (std::vector<int32_t>{7, 8}));
 }
 

@@ -4,17 +4,9 @@
 
 #include "platform/Error.h"
 #include "platform/Numeric.h"
+#include "tests/support/ErrorOf.h"
 
 namespace {
-
-int32_t ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number;
-  }
-  return 0;
-}
 
 TEST(Numeric, RoundingIsHalfToEven) {
   struct Case { double in; int32_t out; } cases[] = {

@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "link/FrameReceiver.h"
@@ -19,8 +16,7 @@
 #include "tools/vnasim/SimFileStore.h"
 #include "tools/vnasim/SimInstrument.h"
 #include "tools/vnasim/VnaSimulator.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -242,29 +238,9 @@ TEST(SimFileStoreReply, AnswersEachCommandAsTheInstrumentDoes) {
 }
 
 TEST(VnaSimProgram, PrintsItsPortServesFramesAndStopsOnSigterm) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  char program[] = VNASIM_PATH;
-  char echo[] = "--echo";
-  char* argv[] = {program, echo, nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-
-  std::string line;
-  pollfd p{out[0], POLLIN, 0};
-  while (line.find('\n') == std::string::npos && poll(&p, 1, 5000) > 0) {
-    char buf[256];
-    ssize_t n = read(out[0], buf, sizeof buf);
-    if (n <= 0) break;
-    line.append(buf, static_cast<size_t>(n));
-  }
-  close(out[0]);
+  ChildProcess program({VNASIM_PATH, "--echo"});
+  ASSERT_GT(program.pid, 0);
+  std::string line = program.Read(true, 5000);
   ASSERT_NE(line.find('\n'), std::string::npos);
   std::string path = line.substr(0, line.find('\n'));
   EXPECT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
@@ -277,11 +253,7 @@ TEST(VnaSimProgram, PrintsItsPortServesFramesAndStopsOnSigterm) {
     ASSERT_TRUE(PumpUntil(loop, [&] { return host.Drain() && host.frames.size() == 1; }, 5000));
     EXPECT_EQ(host.frames[0].payload, (Bytes{'o', 'k'}));
   }
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(program.Stop(5000), 0);
 }
 
 }  // namespace
