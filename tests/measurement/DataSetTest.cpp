@@ -197,7 +197,9 @@ TEST(DataSet, TreeWithItsSetsExpanded) {
   const std::vector<std::string> children = tree.ChildTexts(n);
   EXPECT_EQ(children, (std::vector<std::string>{"TwoPort = False", "CalSet P1-P1", "CalSet P2-P1"}));
   for (ITreeSink::Node c : tree.Children(n))
-    if (tree.Text(c).rfind("CalSet", 0) == 0) EXPECT_TRUE(tree.At(c).expanded) << tree.Text(c);
+    if (tree.Text(c).rfind("CalSet", 0) == 0) {
+      EXPECT_TRUE(tree.At(c).expanded) << tree.Text(c);
+    }
   tree.AppendText(n, " (2)");
   EXPECT_EQ(tree.Text(n), "DataSet (2)");
 }
