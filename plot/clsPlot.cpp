@@ -67,29 +67,35 @@ std::string clsPlot::ReadFromFile(clsFile& file) {
       modVNAFuncs::SkipFileBlock(file, line);
     }
   }
+  // The markers as AddMarker makes them, before anything is taken over (a value beyond a float
+  // raises here).
+  MarkerList added;
+  for (const clsPlotMarker& m : markers) {
+    try {
+      AppendMarker(added, MakeMarker(m.PVal, m.XVal, m.YVal, m.Style, m.LineSeg.get(), m.Color, m.Transparant));
+    } catch (const Error& e) {
+      throw Error(e.Number, kSource, e.Description + " in marker " + std::to_string(added.Count() + 1));
+    }
+  }
   Index = index;
   Key = std::move(key);
   Visible = visible;
   ShowPoints = showPoints;
   Parametric = parametric;
-  m_markers = MarkerList();
-  for (const clsPlotMarker& m : markers)
-    AddMarker(m.PVal, m.XVal, m.YVal, m.Style, m.LineSeg.get(), m.Color, m.Transparant);
+  m_markers = std::move(added);
   return name;
 }
 
 void clsPlot::CopyFrom(const clsPlot& val) {
+  // Built apart first: val may be this trace, and a marker that fails leaves everything as it was.
+  MarkerList added;
+  for (const clsPlotMarker::Ptr& m : val.m_markers)
+    if (m) AppendMarker(added, MakeMarker(m->PVal, m->XVal, m->YVal, m->Style, m->LineSeg.get(), m->Color, m->Transparant));
   if (!val.Key.empty()) Key = val.Key;
-  // A snapshot first: val may be this trace.
-  std::vector<clsPlotMarker::Ptr> source;
-  for (const clsPlotMarker::Ptr& m : val.m_markers) source.push_back(m);
-  const bool visible = val.Visible, showPoints = val.ShowPoints, parametric = val.Parametric;
-  m_markers = MarkerList();
-  for (const clsPlotMarker::Ptr& m : source)
-    if (m) AddMarker(m->PVal, m->XVal, m->YVal, m->Style, m->LineSeg.get(), m->Color, m->Transparant);
-  Visible = visible;
-  ShowPoints = showPoints;
-  Parametric = parametric;
+  Visible = val.Visible;
+  ShowPoints = val.ShowPoints;
+  Parametric = val.Parametric;
+  m_markers = std::move(added);
 }
 
 // ---------------------------------------------------------------- Zo
@@ -229,24 +235,23 @@ clsLine::Ptr clsPlot::GetLineFromPVal(float pVal) const {
 
 // ---------------------------------------------------------------- markers
 
-clsPlotMarker::Ptr clsPlot::AddMarker(double pVal, double xVal, double yVal, int32_t style, const clsLine* line,
-                                      int32_t color, bool transparant) {
-  if (color == -1) color = Color;
+clsPlotMarker::Ptr clsPlot::MakeMarker(double pVal, double xVal, double yVal, int32_t style, const clsLine* line,
+                                       int32_t color, bool transparant) const {
+  auto seg = std::make_shared<clsLine>();
+  if (line) {
+    seg->CopyFrom(*line);
+  } else {
+    seg->P1 = seg->P2 = modPlotFormat::CSng(pVal);
+    seg->X1 = seg->X2 = modPlotFormat::CSng(xVal);
+    seg->Y1 = seg->Y2 = modPlotFormat::CSng(yVal);
+  }
   auto m = std::make_shared<clsPlotMarker>();
   m->PVal = pVal;
   m->XVal = xVal;
   m->YVal = yVal;
   m->Style = style;
-  m->Color = color;
+  m->Color = color == -1 ? Color : color;
   m->Transparant = transparant;
-  auto seg = std::make_shared<clsLine>();
-  if (line) {
-    seg->CopyFrom(*line);
-  } else {
-    seg->P1 = seg->P2 = static_cast<float>(pVal);
-    seg->X1 = seg->X2 = static_cast<float>(xVal);
-    seg->Y1 = seg->Y2 = static_cast<float>(yVal);
-  }
   m->LineSeg = seg;
   if (style >= 1 && style <= 4) {
     m->Width = m->Height = 4;
@@ -257,9 +262,24 @@ clsPlotMarker::Ptr clsPlot::AddMarker(double pVal, double xVal, double yVal, int
     m->XValueSpot = 3;
     m->YValueSpot = m->Height;
   }
-  m_markers.Add(m);
-  m->Index = static_cast<int16_t>(m_markers.Count());
   return m;
+}
+
+void clsPlot::AppendMarker(MarkerList& list, clsPlotMarker::Ptr m) {
+  if (list.Count() >= INT16_MAX) throw Error::Runtime(RtErr::Overflow, "clsPlot.AddMarker");
+  list.Add(m);
+  m->Index = static_cast<int16_t>(list.Count());
+}
+
+clsPlotMarker::Ptr clsPlot::AddMarker(double pVal, double xVal, double yVal, int32_t style, const clsLine* line,
+                                      int32_t color, bool transparant) {
+  try {
+    clsPlotMarker::Ptr m = MakeMarker(pVal, xVal, yVal, style, line, color, transparant);
+    AppendMarker(m_markers, m);
+    return m;
+  } catch (const Error& e) {
+    throw Error(e.Number, "clsPlot.AddMarker", e.Description);
+  }
 }
 
 void clsPlot::RemoveMarker(int16_t index) {
@@ -330,12 +350,14 @@ void clsPlot::ClearAll() {
 }
 
 void clsPlot::EraseLines() {
-  std::vector<LineRecord>().swap(m_lines);
-  std::vector<std::string>().swap(m_labels);
+  m_lines.clear();
+  m_labels.clear();
   m_lineCount = 0;
 }
 
 void clsPlot::ClearLines() {
+  // The memory stays with the trace: hosts rebuild the same number of records after every sweep,
+  // and memory handed back would be faulted in again at each rebuild.
   EraseLines();
   m_lines.resize(kLineBlock);
 }

@@ -168,7 +168,7 @@ class clsPlot {
   // ---- markers ----
   // A marker at (xVal, yVal) with parameter pVal: colour -1 takes the trace's; LineSeg a copy of
   // line (Width 0), or a zero-length segment at the point; the symbol size of the style; appended
-  // with Index = the new count.
+  // with Index = the new count. A point beyond the float range raises Overflow (6), nothing added.
   clsPlotMarker::Ptr AddMarker(double pVal, double xVal, double yVal, int32_t style, const clsLine* line = nullptr,
                                int32_t color = -1, bool transparant = false);
   // Removes the marker at 1-based index and renumbers the others; outside 1 ... count raises
@@ -202,6 +202,11 @@ class clsPlot {
   void Append(float x1, float y1, float x2, float y2, float p1, float p2, int32_t lineColor,
               std::optional<std::string> label);
   void EraseLines();
+  // A marker as AddMarker makes it, not yet in a list.
+  clsPlotMarker::Ptr MakeMarker(double pVal, double xVal, double yVal, int32_t style, const clsLine* line,
+                                int32_t color, bool transparant) const;
+  // Appends m and gives it its 1-based Index; past 32767 markers raises Overflow (6).
+  static void AppendMarker(MarkerList& list, clsPlotMarker::Ptr m);
   int32_t StoreLabel(std::optional<std::string> label);
   // The values of a clsLine into a record (labels go to the label list).
   void SetRecord(LineRecord& r, const clsLine& line);

@@ -104,11 +104,7 @@ std::string FixedNumberText(double value, int32_t decimals) {
 
 std::string FloatToStr(float value) { return GeneralText(static_cast<double>(value), 15, "."); }
 
-float CSng(double value) {
-  if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
-    throw Error::Runtime(RtErr::Overflow);
-  return static_cast<float>(value);
-}
+void RaiseOverflow() { throw Error::Runtime(RtErr::Overflow); }
 
 std::string SecondItem(std::string_view line) {
   const std::vector<std::string> w = Split(line, " ");

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -22,9 +24,15 @@ std::string FixedNumberText(double value, int32_t decimals);
 // to the same float (0.1f is written 0.100000001490116).
 std::string FloatToStr(float value);
 
+// Raises Overflow (6).
+[[noreturn]] void RaiseOverflow();
 // Double to 32-bit float as the original runtime narrowed: a finite value beyond the float range
 // raises Overflow (6); NaN and infinities pass.
-float CSng(double value);
+inline float CSng(double value) {
+  if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()) && std::isfinite(value))
+    RaiseOverflow();
+  return static_cast<float>(value);
+}
 
 // The second blank-separated item of a block line (empty when there is none): "Index 5" gives "5";
 // two blanks in a row give an empty item.

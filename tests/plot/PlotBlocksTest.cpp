@@ -242,6 +242,8 @@ TEST(PlotBlocks, DamagedPlotBlocksRaiseAndChangeNothing) {
        "clsPlotMarker.ReadFromFile", "Type mismatch in line \"Transparant 2x\""},
       {"segment beyond a float", Lines({"<Marker A", "<Line A", "X2 1E+300", "!Line", "!Marker", "!Plot"}),
        RtErr::Overflow, "clsLine.ReadFromFile", "Overflow in line \"X2 1E+300\""},
+      {"marker beyond a float", Lines({"<Marker A", "XVal 1E+300", "!Marker", "!Plot"}), RtErr::Overflow,
+       "clsPlot.ReadFromFile", "Overflow in marker 1"},
       {"segment colour", Lines({"<Marker A", "<Line A", "Color 99999999999", "!Line", "!Marker", "!Plot"}),
        RtErr::Overflow, "clsLine.ReadFromFile", "Overflow in line \"Color 99999999999\""},
   };

@@ -297,6 +297,12 @@ TEST(Plot, AddMarkerSizesAndSegments) {
   EXPECT_EQ(m->LineSeg->Label, "x");
   EXPECT_EQ(m->Color, 0x00FF00);
   EXPECT_TRUE(m->Transparant);
+
+  // A point its float segment cannot hold adds nothing.
+  std::string source;
+  EXPECT_EQ(ErrorOf([&] { p.AddMarker(1e300, 0, 0, 1); }, &source), RtErr::Overflow);
+  EXPECT_EQ(source, "clsPlot.AddMarker");
+  EXPECT_EQ(p.Markers().Count(), 7);
 }
 
 TEST(Plot, RemoveMarkerRenumbers) {
