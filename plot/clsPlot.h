@@ -152,7 +152,8 @@ class clsPlot {
 
   // Append one record; lineColor -1 takes the trace's Color. AddLine and AddPoint take the
   // horizontal values as parameters; AddPoint and AddPPoint start at (LastX, LastY), AddPoint
-  // with P1 = LastX, AddPPoint with P1 = LastP. No scale value is touched.
+  // with P1 = LastX, AddPPoint with P1 = LastP (a Last value beyond the float range raises Overflow
+  // (6), nothing appended). No scale value is touched.
   void AddLine(float x1, float y1, float x2, float y2, int32_t lineColor = -1,
                std::optional<std::string> label = std::nullopt);
   void AddPLine(float x1, float y1, float x2, float y2, float p1, float p2, int32_t lineColor = -1,
@@ -194,7 +195,8 @@ class clsPlot {
   // Markers and records cleared; ranges, centre, radius, Last values and the rescales to their
   // new-trace values. Every other field stays.
   void ClearAll();
-  // Drops every record and gives the store kLineBlock empty slots; Last values stay.
+  // Drops every record and gives the store kLineBlock empty slots (its memory stays for the next
+  // rebuild); Last values stay.
   void ClearLines();
 
  private:

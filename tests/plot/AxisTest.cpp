@@ -230,6 +230,21 @@ TEST(Axis, AnglesRebuildTheAxisTransform) {
   EXPECT_EQ(a.Psi(), 2);
 }
 
+TEST(PlotFormat, FixedNumberTextRoundsTheDecimalForm) {
+  const struct {
+    double v;
+    int32_t decimals;
+    const char* text;
+  } cases[] = {
+      {0.5, 0, "1"},          {-0.5, 0, "-1"},       {1.5, 0, "2"},         {2.5, 0, "3"},  // halves away from zero
+      {9.995, 2, "10.00"},    {0.0049, 2, "0.00"},   {-0.4, 0, "0"},        {-0.6, 0, "-1"},
+      {1e20, 2, "100000000000000000000.00"},         {123.456, 5, "123.45600"},
+      {1e-20, 3, "0.000"},    {0.000123456, 6, "0.000123"}, {999.9996, 3, "1000.000"},
+      {std::nan(""), 2, "NaN"}, {-std::numeric_limits<double>::infinity(), 1, "-Inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(modPlotFormat::FixedNumberText(c.v, c.decimals), c.text) << c.v;
+}
+
 TEST(PlotFormat, GeneralNumberTextInTheUsersLocale) {
   const struct {
     double v;
