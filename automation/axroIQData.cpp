@@ -109,6 +109,10 @@ double axroIQData::PLower() const { return m_size == 0 ? 0.0 : At(m_p, 0, "axroI
 
 double axroIQData::PUpper() const { return m_size == 0 ? 0.0 : At(m_p, m_size - 1, "axroIQData.PUpper"); }
 
+bool axroIQData::Covers(int32_t n) const {
+  return m_i.size() >= static_cast<size_t>(n) && m_q.size() >= static_cast<size_t>(n);
+}
+
 double axroIQData::I(int32_t k, const char* src) const { return At(m_i, k, src); }
 double axroIQData::Q(int32_t k, const char* src) const { return At(m_q, k, src); }
 
@@ -206,10 +210,18 @@ void axroIQData::GetAmpPhaseValuesDbDegrees(DoubleArray& amp, DoubleArray& phase
   const char* src = "axroIQData.GetAmpPhaseValuesDbDegrees";
   amp.assign(static_cast<size_t>(m_size), 0.0);
   phase.assign(static_cast<size_t>(m_size), 0.0);
-  for (int32_t k = 0; k < m_size; ++k) {
-    const IQ p{I(k, src), Q(k, src)};
-    amp[static_cast<size_t>(k)] = iqmath::PowerDb(p, src);
-    phase[static_cast<size_t>(k)] = iqmath::Degrees(iqmath::Phase(p, src));
+  auto run = [&](auto point) {
+    for (int32_t k = 0; k < m_size; ++k) {
+      const IQ p = point(k);
+      amp[static_cast<size_t>(k)] = iqmath::PowerDb(p, src);
+      phase[static_cast<size_t>(k)] = iqmath::Degrees(iqmath::Phase(p, src));
+    }
+  };
+  if (Covers(m_size)) {
+    const double *i = m_i.data(), *q = m_q.data();
+    run([=](int32_t k) { return IQ{i[k], q[k]}; });
+  } else {
+    run([&](int32_t k) { return IQ{I(k, src), Q(k, src)}; });
   }
 }
 
@@ -397,12 +409,19 @@ axroIQData::Ptr axroIQData::PointWise(const axroIQData* val, const char* src, Op
   Ptr r = Sized(n);
   double* ri = r->m_i.data();
   double* rq = r->m_q.data();
-  for (int32_t k = 0; k < n; ++k) {
-    const IQ a{I(k, src), Q(k, src)};
-    const IQ b{v.I(k, src), v.Q(k, src)};
-    const IQ c = op(a, b);
-    ri[k] = c.i;
-    rq[k] = c.q;
+  auto run = [&](auto a, auto b) {
+    for (int32_t k = 0; k < n; ++k) {
+      const IQ c = op(a(k), b(k));
+      ri[k] = c.i;
+      rq[k] = c.q;
+    }
+  };
+  if (Covers(n) && v.Covers(n)) {
+    // Every array long enough: read them in place without a check per point.
+    const double *i1 = m_i.data(), *q1 = m_q.data(), *i2 = v.m_i.data(), *q2 = v.m_q.data();
+    run([=](int32_t k) { return IQ{i1[k], q1[k]}; }, [=](int32_t k) { return IQ{i2[k], q2[k]}; });
+  } else {
+    run([&](int32_t k) { return IQ{I(k, src), Q(k, src)}; }, [&](int32_t k) { return IQ{v.I(k, src), v.Q(k, src)}; });
   }
   return r;
 }

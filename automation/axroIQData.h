@@ -135,6 +135,8 @@ class axroIQData {
   static Ptr Sized(int32_t n);
   // Size := n and three arrays of n zeros, with no limit (for counts of data already there).
   void Zeroed(size_t n);
+  // I and Q both hold at least n values.
+  bool Covers(int32_t n) const;
   // The point k of this object, every array checked.
   double I(int32_t k, const char* src) const;
   double Q(int32_t k, const char* src) const;
