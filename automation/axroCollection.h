@@ -20,14 +20,14 @@ class axroCollection {
   using ItemPtr = std::shared_ptr<T>;
 
   int32_t Count() const { return m_items.Count(); }
-  const ItemPtr& Item(int32_t index) const {
+  ItemPtr Item(int32_t index) const {
     try {
       return m_items.Item(index);
     } catch (Error& e) {
       throw Renamed(e, "Item");
     }
   }
-  const ItemPtr& Item(std::string_view key) const {
+  ItemPtr Item(std::string_view key) const {
     try {
       return m_items.Item(key);
     } catch (Error& e) {

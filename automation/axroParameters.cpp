@@ -68,7 +68,7 @@ void axroParameters::LoadFromSweep(const clsVNASweep& sweep, int32_t traceNumber
     const int32_t s = i / n;
     for (const clsVNASweepParameter* q = level; q; q = q->NextParameter.get()) {
       if (!Exists(q->Name)) continue;
-      const axroParameter::Ptr& item = Item(q->Name);
+      const axroParameter::Ptr item = Item(q->Name);
       item->SetIsSweep(false);
       item->SetCurrentValue(StepValue(*q, s));
     }
