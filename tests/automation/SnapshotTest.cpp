@@ -274,6 +274,57 @@ TEST(AutomationParameters, ASingleLevelSweepHasOneTrace) {
   EXPECT_EQ(none.Count(), 0);
 }
 
+TEST(AutomationTraceSet, BuiltAsTheMeasurementBuildsIt) {
+  // An outer power level of 3 points over a frequency level; one set-up per trace, two channels.
+  clsVNASweep sweep;
+  auto power = Par(1, "GEN_POWER", 0x102, -20000, 0, 2);
+  auto freq = Par(2, "VNA_FREQUENCY", 0x101, 100000, 300000000, 100);
+  sweep.AddChildParameter(power);
+  sweep.AddChildParameter(freq);
+  std::vector<std::shared_ptr<clsVNACalSet>> calSets;
+  for (int16_t port : {1, 2}) {
+    auto c = std::make_shared<clsVNACalSet>();
+    c->MeasurementType = K::Reflection;
+    c->MeasurePort = port;
+    c->GeneratorPort = port;
+    calSets.push_back(c);
+  }
+  axroTraceSet set;
+  set.Parameters()->LoadFromSweep(sweep, 0);
+  for (int32_t k = 1; k <= 3; ++k) {
+    auto trace = std::make_shared<axroTrace>();
+    trace->SetTraceNumber(k);
+    set.Traces()->Add(trace);
+    trace->Parameters()->LoadFromSweep(sweep, k);
+    for (const auto& c : calSets) {
+      auto channel = std::make_shared<axroTraceChannel>();
+      channel->SetName(c->SName());
+      channel->DataSet()->LoadFromCalSets(c.get());
+      trace->Channels()->Add(channel, channel->Name());
+    }
+  }
+  ASSERT_EQ(set.Traces()->Count(), 3);
+  EXPECT_EQ(set.Traces()->Item(1)->TraceNumber(), 1);
+  EXPECT_TRUE(set.Parameters()->Item("GEN_POWER")->IsSweep());
+  EXPECT_TRUE(set.Parameters()->Item("VNA_FREQUENCY")->IsSweep());
+  const double want[] = {-20, -10, 0};
+  for (int32_t k = 1; k <= 3; ++k) {
+    const auto trace = set.Traces()->Item(k);
+    const auto p = trace->Parameters()->Item("GEN_POWER");
+    EXPECT_FALSE(p->IsSweep()) << k;
+    EXPECT_DOUBLE_EQ(p->CurrentValue(), want[k - 1]) << k;
+    EXPECT_TRUE(trace->Parameters()->Item("VNA_FREQUENCY")->IsSweep()) << k;
+    EXPECT_EQ(trace->Channels()->Item(2)->Name(), "S22") << k;
+    // Each list holds its own snapshots of the one instrument parameter.
+    EXPECT_NE(p, set.Parameters()->Item("GEN_POWER")) << k;
+    EXPECT_EQ(p->Parameter(), power) << k;
+  }
+  // Writing back a trace's values reaches the instrument parameter they were copied from.
+  set.Traces()->Item(2)->Parameters()->Item("GEN_POWER")->Update();
+  EXPECT_EQ(power->CurrentValue(), -10000);
+  EXPECT_EQ(power->StartValue(), -20000);
+}
+
 // ---------------------------------------------------------------- trace data sets
 
 std::vector<double> Grid(int n) {
