@@ -84,6 +84,14 @@ axroIQData::Ptr axroIQData::Sized(int32_t n) {
 }
 
 void axroIQData::Zeroed(size_t n) {
+  if (n == 0) {
+    // Emptied means the memory goes too, not only the values.
+    m_i = {};
+    m_q = {};
+    m_p = {};
+    m_size = 0;
+    return;
+  }
   m_i.assign(n, 0.0);
   m_q.assign(n, 0.0);
   m_p.assign(n, 0.0);
