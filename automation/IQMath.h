@@ -85,9 +85,10 @@ inline double Phase(IQ x, const char* src) {
   if (x.i == 0) return x.q < 0 ? -kPi / 2 : kPi / 2;
   const double t = x.q / x.i;
   Check(t, src, x.i, x.q);
+  // The quadrant step as a select: measured points change sign at random, a branch would guess.
   const double a = std::atan(t);
-  if (x.i > 0) return a;
-  return x.q < 0 ? a - kPi : a + kPi;
+  const double turned = a + (x.q < 0 ? -kPi : kPi);
+  return x.i > 0 ? a : turned;
 }
 
 inline IQ Polar(double amp, double phi, const char* src) {
