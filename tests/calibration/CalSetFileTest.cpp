@@ -314,6 +314,9 @@ TEST(CalSetTree, SettingsAndItems) {
       return static_cast<Node>(nodes.size());
     }
     void SetForeColor(Node node, uint32_t colour) override { colours[static_cast<size_t>(node - 1)] = colour; }
+    std::string Text(Node node) const override { return nodes[static_cast<size_t>(node - 1)].second; }
+    void SetText(Node node, const std::string& text) override { nodes[static_cast<size_t>(node - 1)].second = text; }
+    void SetExpanded(Node, bool) override {}
   } sink;
   clsVNACalSet set;
   set.Key = "S11";

@@ -442,6 +442,9 @@ TEST(VNADataResampling, AggregateAndTree) {
       return static_cast<Node>(nodes.size());
     }
     void SetForeColor(Node node, uint32_t colour) override { nodes[static_cast<size_t>(node - 1)].colour = colour; }
+    std::string Text(Node node) const override { return nodes[static_cast<size_t>(node - 1)].text; }
+    void SetText(Node node, const std::string& text) override { nodes[static_cast<size_t>(node - 1)].text = text; }
+    void SetExpanded(Node, bool) override {}
   } sink;
   clsVNAData tree;
   tree.Name = "Short";
