@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "app/torvan/TorvanServices.h"
-#include "control/modVnaLink.h"
+#include "control/modVNACom.h"
 #include "drawing/cGDIpToken.h"
 #include "foundation/AppFolders.h"
 #include "foundation/clsOptions.h"
@@ -150,15 +150,15 @@ TEST(LinkStack, StartsWithoutConnectingAndShutsDownThroughTheTransport) {
   ReleaseVnaLink();
   DisconnectVnaLink();  // none: nothing to do
   InitVnaLink();
-  ASSERT_NE(VnaTransport(), nullptr);
-  EXPECT_FALSE(VnaTransport()->Connected());
+  ASSERT_NE(MainTransport, nullptr);
+  EXPECT_FALSE(MainTransport->Connected());
   int down = 0;
-  auto sub = VnaTransport()->TransportDisconnect.Subscribe([&] { ++down; });
+  auto sub = MainTransport->TransportDisconnect.Subscribe([&] { ++down; });
   DisconnectVnaLink();
   EXPECT_EQ(down, 1);
   sub.Reset();
   ReleaseVnaLink();
-  EXPECT_EQ(VnaTransport(), nullptr);
+  EXPECT_EQ(MainTransport, nullptr);
   SetEventLoop(nullptr);
 }
 
