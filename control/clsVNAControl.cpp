@@ -112,9 +112,10 @@ const std::vector<std::string>& clsVNAControl::LoadFileNames() {
 const std::vector<std::string>& clsVNAControl::WriteFileNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> n;
-    for (const char* group : {"ABC", "DEF", "GHI"})
-      for (int port : {1, 2})
-        for (const char* l = group; *l; ++l) n.push_back(PortCalName(*l, port));
+    const std::pair<const char*, int> groups[] = {{"ABC", 1}, {"DEF", 1}, {"ABC", 2},
+                                                  {"DEF", 2}, {"GHI", 1}, {"GHI", 2}};
+    for (const auto& [letters, port] : groups)
+      for (const char* l = letters; *l; ++l) n.push_back(PortCalName(*l, port));
     return n;
   }();
   return names;

@@ -88,12 +88,18 @@ std::map<std::string, Bytes> SimCalibrationFiles(const SimMeasurement& m, const 
   using K = SimDut::Kind;
   using M = SimMeasurement;
 
-  files["PCALA1.CAL"] = EncodePortCalFile(kOpen, power, grid, take(K::Open, &M::MeasuredS11));
-  files["PCALB1.CAL"] = EncodePortCalFile(kShort, power, grid, take(K::Short, &M::MeasuredS11));
-  files["PCALC1.CAL"] = EncodePortCalFile(kLoad, power, grid, take(K::Load, &M::MeasuredS11));
-  files["PCALA2.CAL"] = EncodePortCalFile(kOpen, power, grid, take(K::Open, &M::MeasuredS22));
-  files["PCALB2.CAL"] = EncodePortCalFile(kShort, power, grid, take(K::Short, &M::MeasuredS22));
-  files["PCALC2.CAL"] = EncodePortCalFile(kLoad, power, grid, take(K::Load, &M::MeasuredS22));
+  // Ideal open, short and load on each port.
+  auto standard = [&](int port, Complex gamma) {
+    std::vector<Complex> out;
+    for (int32_t i = 0; i < grid.points; ++i) out.push_back(m.MeasuredStandard(port, gamma, grid.At(i)));
+    return out;
+  };
+  for (int port : {1, 2}) {
+    const std::string n = std::to_string(port);
+    files["PCALA" + n + ".CAL"] = EncodePortCalFile(kOpen, power, grid, standard(port, 1.0));
+    files["PCALB" + n + ".CAL"] = EncodePortCalFile(kShort, power, grid, standard(port, -1.0));
+    files["PCALC" + n + ".CAL"] = EncodePortCalFile(kLoad, power, grid, standard(port, 0.0));
+  }
   // Path received at port 1 while port 2 drives, and the match port 1 sees across the through.
   files["PCALD1.CAL"] = EncodePortCalFile(kThrough, delay, grid, take(K::Through, &M::MeasuredS12));
   files["PCALE1.CAL"] = EncodePortCalFile(kIsolation, delay, grid, zeros);

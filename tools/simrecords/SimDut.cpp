@@ -144,6 +144,10 @@ Complex SimMeasurement::MeasuredS12(double hz) const {
   return Transmission(Reverse(terms, hz), dut.S22(hz), dut.S12(hz), dut.S21(hz), dut.S11(hz));
 }
 
+Complex SimMeasurement::MeasuredStandard(int port, Complex gamma, double hz) const {
+  return Reflection(port == 1 ? Forward(terms, hz) : Reverse(terms, hz), gamma, 0.0, 0.0, 0.0);
+}
+
 std::array<int32_t, SimMeasurement::kWordsPerPoint> SimMeasurement::Point(double hz, int32_t genPort) const {
   Complex b1 = 0.0, b2 = 0.0;
   if (genPort == 0) {

@@ -94,6 +94,9 @@ struct SimMeasurement {
   Complex MeasuredS21(double hz) const;
   Complex MeasuredS22(double hz) const;
   Complex MeasuredS12(double hz) const;
+  // The reading of a one-port standard of reflection gamma on port 1 (port 1 driving) or port 2
+  // (port 2 driving), whatever the device.
+  Complex MeasuredStandard(int port, Complex gamma, double hz) const;
   // The words of one point with the generator on genPort (the VNA_GENPORT value: 0 port 1,
   // 1 port 2, 2 the generator port, -1 off). Port 1 driving: B1 the reflection, B2 the
   // transmission; port 2 driving: B1 the transmission, B2 the reflection; the generator port
