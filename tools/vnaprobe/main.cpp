@@ -106,12 +106,11 @@ int RunControl(IEventLoop& loop, ProbeHooks& hooks, const std::string& path, dou
     std::printf("Status: %d %s\n", status, clsVNAControl::SystemStatusText(status).c_str());
     std::fflush(stdout);
   });
+  // Nothing but the load reads the calibration files here.
   int32_t filesLoaded = 0;
-  bool loading = false;
-  auto progressSub = control.Progress.Subscribe([&](int32_t, int32_t max, int32_t) { loading = max > 0; });
   auto fileSub = MainVNACommand->FileIO.Subscribe(
       [&](const std::string& name, int32_t action, int32_t, int32_t, int32_t, const std::vector<uint8_t>&) {
-        if (!loading || (static_cast<uint32_t>(action) & 0xFFFF8000u) != 0) return;
+        if ((static_cast<uint32_t>(action) & 0xFFFF8000u) != 0) return;
         for (const auto& n : clsVNAControl::LoadFileNames())
           if (n == name) ++filesLoaded;
       });
@@ -137,8 +136,8 @@ int RunControl(IEventLoop& loop, ProbeHooks& hooks, const std::string& path, dou
               Bool(PortCalHasPower));
   std::fflush(stdout);
   const bool ok = idle && !portFailed && control.SystemStatus() == 4;
-  control.Disconnect();
   statusSub.Reset();
+  control.Disconnect();
   ReleaseVnaLink();
   if (!ok) return Fail(portFailed ? "cannot open the instrument's port" : hooks.reports ? "the instrument reported an error" : "the instrument did not reach Idle");
   return 0;
