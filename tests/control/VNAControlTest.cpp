@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "control/clsVNAControl.h"
+#include "control/clsVNAPublic.h"
+#include "control/modVNACom.h"
 #include "foundation/clsOptions.h"
 #include "instrument/clsVNACommand.h"
 #include "link/clsTransport.h"
@@ -103,6 +105,38 @@ TEST_F(Control, APortThatCannotBeOpenedStaysInitializingWithABeep) {
   c.Disconnect();
   EXPECT_EQ(seen, (std::vector<int32_t>{1, 0}));
   c.SetVNACommand(nullptr);
+}
+
+TEST_F(Control, ThePublicConnectWaitsTenSecondsForIdleAndThenReportsIt) {
+  auto transport = std::make_shared<clsTransport>(loop);
+  transport->SetDevicePath("/nonexistent/ttyACM9");
+  auto linked = std::make_shared<clsVNACommand>(loop);
+  linked->InitTransport(transport);
+  auto c = std::make_shared<clsVNAControl>(loop);
+  c->SetVNACommand(linked);
+  const auto saved = MainVNAControl;
+  MainVNAControl = c;
+  clsVNAPublic pub(nullptr, loop);
+  MainVNAControl = saved;
+  EXPECT_FALSE(pub.VNAConnected());
+  const int64_t start = loop.NowMs();
+  try {
+    pub.SetVNAConnected(true);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Number, ObjectErrorBase);
+    EXPECT_EQ(e.Source, "VNAPublic");
+    EXPECT_EQ(e.Description, "Can not connect to VNA");
+  }
+  EXPECT_GT(loop.NowMs() - start, 10000);
+  EXPECT_LT(loop.NowMs() - start, 10100);
+  EXPECT_EQ(c->SystemStatus(), 1) << "the attempt goes on in the control";
+  // A second call while initializing does nothing.
+  pub.SetVNAConnected(true);
+  EXPECT_LT(loop.NowMs() - start, 10100);
+  pub.SetVNAConnected(false);
+  EXPECT_EQ(c->SystemStatus(), 0);
+  c->SetVNACommand(nullptr);
 }
 
 TEST_F(Control, LinkUpIdentifiesLoadsTwentyFilesInOrderAndEndsIdle) {
