@@ -26,13 +26,14 @@ void OnSignal(int) { g_stop = 1; }
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: vnasim [--echo] [--dut NAME] [--ideal] [--zero-load-match] [--cal-files] [--sysfs DIR]\n"
-               "              [--pace BYTES] [--store-port N] [--verbose] [--seed N] [--drop RATE] [--flip RATE]\n"
-               "              [--dup RATE]\n"
+               "usage: vnasim [--echo] [--dut NAME] [--ideal] [--zero-load-match] [--firmware M.N.B] [--cal-files]\n"
+               "              [--sysfs DIR] [--pace BYTES] [--store-port N] [--verbose] [--seed N] [--drop RATE]\n"
+               "              [--flip RATE] [--dup RATE]\n"
                "  --echo          send every frame from the host back unchanged (no link protocol)\n"
                "  --dut NAME      the device measured: open, short, load, through (default), attenuator, resonator\n"
                "  --ideal         measure without the reflectometer's error terms\n"
                "  --zero-load-match  both receiving ports perfectly matched\n"
+               "  --firmware M.N.B   the firmware version reported (1.01.12)\n"
                "  --cal-files     the store holds the instrument's calibration files: neutral detector tables\n"
                "                  and a port calibration taken on ideal standards and a 420 ps through\n"
                "  --sysfs DIR     write a device tree naming the terminal as ttyACM0 (DIR/sys, DIR/dev); run\n"
@@ -56,6 +57,9 @@ bool Number(const char* text, double& value) {
 int main(int argc, char** argv) {
   bool echo = false, verbose = false, ideal = false, zeroLoadMatch = false, calFiles = false;
   std::string sysfs;
+  unsigned firmware[3] = {0, 0, 0};
+  char rest = 0;
+  bool firmwareSet = false;
   int32_t storePort = 300;
   double pace = 0;
   simrecords::SimDut::Kind dut = simrecords::SimDut::Kind::Through;
@@ -74,6 +78,11 @@ int main(int argc, char** argv) {
       zeroLoadMatch = true;
     } else if (arg == "--cal-files") {
       calFiles = true;
+    } else if (hasValue && arg == "--firmware" &&
+               std::sscanf(argv[i + 1], "%u.%u.%u%c", &firmware[0], &firmware[1], &firmware[2], &rest) == 3 &&
+               firmware[0] < 128 && firmware[1] < 256) {
+      firmwareSet = true;
+      ++i;
     } else if (hasValue && arg == "--sysfs" && argv[i + 1][0] != '\0') {
       sysfs = argv[++i];
     } else if (hasValue && arg == "--dut" && simrecords::SimDut::KindFromName(argv[i + 1])) {
@@ -112,6 +121,11 @@ int main(int argc, char** argv) {
   commands.Vna.measurement.dut.kind = dut;
   if (ideal) commands.Vna.measurement.terms = simrecords::SimErrorTerms::Ideal();
   if (zeroLoadMatch) commands.Vna.measurement.terms.ZeroLoadMatch();
+  if (firmwareSet) {
+    commands.Vna.firmware.major = firmware[0];
+    commands.Vna.firmware.minor = firmware[1];
+    commands.Vna.firmware.build = firmware[2];
+  }
   if (calFiles) store.AddCalibrationFiles(commands.Vna.measurement);
   if (echo || verbose) {
     // The frame hook is taken over: frames are logged, then echoed or handed to the instrument.
