@@ -96,6 +96,10 @@ class clsIQData {
   double FValue(int32_t index) const;
   void SetFValue(int32_t index, double v);
 
+  // The arrays themselves, for loops over many points that need no copy; valid while this
+  // object lives and is not changed.
+  const DoubleArray& IRef() const { return m_i; }
+  const DoubleArray& QRef() const { return m_q; }
   DoubleArray IValues() const { return m_i; }
   void GetIValues(DoubleArray& vals) const { vals = m_i; }
   // I := vals; Size becomes its count.

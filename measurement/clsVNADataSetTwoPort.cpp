@@ -4,6 +4,9 @@
 #include "measurement/clsVNADataSet.h"
 #include "platform/Error.h"
 
+#include <initializer_list>
+#include <vector>
+
 namespace M = VNAMeasType;
 
 namespace {
@@ -14,7 +17,6 @@ constexpr const char* kSource = "clsVNADataSet";
 
 P operator*(const P& a, const P& b) { return a->Multiply(*b); }
 P operator/(const P& a, const P& b) { return a->Divide(*b); }
-P operator+(const P& a, const P& b) { return a->Add(*b); }
 P operator-(const P& a, const P& b) { return a->Subtract(*b); }
 
 // A trace or term the step needs but that is missing ends the step.
@@ -25,6 +27,90 @@ T& Need(const std::shared_ptr<T>& p) {
 }
 
 P RawOf(const clsVNAData::Ptr& d) { return d ? d->RIQData() : nullptr; }
+
+// One complex point.
+struct Cx {
+  double r, i;
+};
+inline Cx Add(Cx x, Cx y) { return {x.r + y.r, x.i + y.i}; }
+inline Cx Sub(Cx x, Cx y) { return {x.r - y.r, x.i - y.i}; }
+inline Cx Mul(Cx x, Cx y) { return {x.r * y.r - x.i * y.i, y.r * x.i + y.i * x.r}; }
+// 1/y, and 0 for a y of zero magnitude, so that x·Inv(y) is the arrays' division.
+inline Cx Inv(Cx y) {
+  const double m = y.r * y.r + y.i * y.i;
+  const double t = m > 0 ? 1 / m : 0;
+  return {y.r * t, -y.i * t};
+}
+
+// Exactly n points in both parts.
+bool Points(const P& p, int32_t n) {
+  return p && p->Size() == n && p->QRef().size() == static_cast<size_t>(n);
+}
+
+P Fresh() { return std::make_shared<clsIQData>(); }
+
+// The inputs of the two-port correction in the order M11, M22, M21, M12, a1, b1, c1, s1, a2, b2,
+// c2, s2, X12, X21 and the optional through factors k12, k21; the outputs S11, S22, S21, S12.
+// One pass over the points in the grouping of the formulas; each divisor is inverted once
+// (a divisor of zero magnitude gives 0, as in the arrays' division).
+void TwoPortPoints(int32_t n, std::initializer_list<P> inputs, std::initializer_list<P> outputs) {
+  const P* in = inputs.begin();
+  struct Src {
+    const double *i = nullptr, *q = nullptr;
+    Cx at(size_t k) const { return {i[k], q[k]}; }
+  };
+  Src s[16];
+  for (size_t k = 0; k < inputs.size(); ++k)
+    if (in[k]) s[k] = {in[k]->IRef().data(), in[k]->QRef().data()};
+  std::vector<double> oi[4], oq[4];
+  for (auto& v : oi) v.resize(static_cast<size_t>(n));
+  for (auto& v : oq) v.resize(static_cast<size_t>(n));
+  double* __restrict o0i = oi[0].data();
+  double* __restrict o0q = oq[0].data();
+  double* __restrict o1i = oi[1].data();
+  double* __restrict o1q = oq[1].data();
+  double* __restrict o2i = oi[2].data();
+  double* __restrict o2q = oq[2].data();
+  double* __restrict o3i = oi[3].data();
+  double* __restrict o3q = oq[3].data();
+  const Cx one{1, 0};
+  const bool haveK12 = s[14].i != nullptr, haveK21 = s[15].i != nullptr;
+  for (size_t k = 0; k < static_cast<size_t>(n); ++k) {
+    const Cx M11 = s[0].at(k), M22 = s[1].at(k), M21 = s[2].at(k), M12 = s[3].at(k);
+    const Cx a1 = s[4].at(k), b1 = s[5].at(k), c1 = s[6].at(k), s1 = s[7].at(k);
+    const Cx a2 = s[8].at(k), b2 = s[9].at(k), c2 = s[10].at(k), s2 = s[11].at(k);
+    const Cx X12 = s[12].at(k), X21 = s[13].at(k);
+    const Cx X12t = haveK12 ? Mul(X12, s[14].at(k)) : X12, X21t = haveK21 ? Mul(X21, s[15].at(k)) : X21;
+    const Cx D1 = Mul(Sub(Mul(Mul(c1, c1), M11), Mul(a1, c1)), Inv(Sub(c1, Mul(a1, b1))));
+    const Cx D2 = Mul(Sub(Mul(Mul(c2, c2), M22), Mul(a2, c2)), Inv(Sub(c2, Mul(a2, b2))));
+    const Cx T21 = Mul(M21, Inv(Sub(one, Mul(s1, X12t))));
+    const Cx T12 = Mul(M12, Inv(Sub(one, Mul(s2, X21t))));
+    const Cx N = Sub(Mul(Add(Mul(s1, D1), one), Add(Mul(s2, D2), one)), Mul(Mul(Mul(X12, X21), T12), T21));
+    const Cx iN = Inv(N);
+    const Cx TT = Mul(T12, T21);
+    const Cx r[4] = {
+        Mul(Sub(Mul(D1, Add(Mul(D2, s2), one)), Mul(TT, X12)), iN),
+        Mul(Sub(Mul(D2, Add(Mul(D1, s1), one)), Mul(TT, X21)), iN),
+        // Each transmission meets the match of the port it leaves from at the far end: X12
+        // beside port 2's source match, X21 beside port 1's.
+        Mul(Mul(T21, Sub(one, Mul(D2, Sub(X12, s2)))), iN),
+        Mul(Mul(T12, Sub(one, Mul(D1, Sub(X21, s1)))), iN),
+    };
+    o0i[k] = r[0].r;
+    o0q[k] = r[0].i;
+    o1i[k] = r[1].r;
+    o1q[k] = r[1].i;
+    o2i[k] = r[2].r;
+    o2q[k] = r[2].i;
+    o3i[k] = r[3].r;
+    o3q[k] = r[3].i;
+  }
+  const P* out = outputs.begin();
+  for (size_t j = 0; j < 4; ++j) {
+    out[j]->SetIValues(std::move(oi[j]));
+    out[j]->SetQValues(std::move(oq[j]));
+  }
+}
 
 }  // namespace
 
@@ -66,8 +152,8 @@ bool clsVNADataSet::Normalize2Port(clsVNAData::Ptr& SfData, clsVNAData::Ptr& SbD
 
   P M11, M22, M21, M12;
   if (!IsPortCal) {
-    M11 = SfData->RIQData() ? SfData->RIQData()->GetCopy() : nullptr;
-    M22 = SbData->RIQData() ? SbData->RIQData()->GetCopy() : nullptr;
+    M11 = SfData->RIQData();
+    M22 = SbData->RIQData();
     M21 = TfData->NIQData();
     M12 = TbData->NIQData();
   } else {
@@ -81,30 +167,15 @@ bool clsVNADataSet::Normalize2Port(clsVNAData::Ptr& SfData, clsVNAData::Ptr& SbD
   // The sink terms were freed of the kit through's response on each path they crossed; the
   // through standard the tracking came from was measured with that response in its mismatch.
   const P k12 = SinkThroughFactor(*m_s12), k21 = SinkThroughFactor(*m_s21);
-  for (const P& p : {M22, M21, M12, s1, s2, a1, b1, c1, a2, b2, c2, X12, X21})
-    if (!p || p->Size() != n) return false;
+  for (const P& p : {M11, M22, M21, M12, s1, s2, a1, b1, c1, a2, b2, c2, X12, X21})
+    if (!Points(p, n)) return false;
   for (const P& p : {k12, k21})
-    if (p && p->Size() != n) return false;
+    if (p && !Points(p, n)) return false;
 
-  P S11, S22, S21, S12;
-  try {
-    const P one = M11->One();
-    const P D1 = ((c1 * c1) * M11 - a1 * c1) / (c1 - a1 * b1);
-    const P D2 = ((c2 * c2) * M22 - a2 * c2) / (c2 - a2 * b2);
-    const P T21 = M21 / (one - s1 * (k12 ? X12 * k12 : X12));
-    const P T12 = M12 / (one - s2 * (k21 ? X21 * k21 : X21));
-    const P N = (s1 * D1 + one) * (s2 * D2 + one) - ((X12 * X21) * T12) * T21;
-    S11 = (D1 * (D2 * s2 + one) - (T12 * T21) * X12) / N;
-    S22 = (D2 * (D1 * s1 + one) - (T12 * T21) * X21) / N;
-    // Each transmission meets the match of the port it leaves from at the far end: X12 beside
-    // port 2's source match, X21 beside port 1's.
-    S21 = T21 * (one - D2 * (X12 - s2)) / N;
-    S12 = T12 * (one - D1 * (X21 - s1)) / N;
-    S11->RemoveSpikes(DeglitchFactor);
-    S22->RemoveSpikes(DeglitchFactor);
-  } catch (const Error&) {
-    return false;
-  }
+  const P S11 = Fresh(), S22 = Fresh(), S21 = Fresh(), S12 = Fresh();
+  TwoPortPoints(n, {M11, M22, M21, M12, a1, b1, c1, s1, a2, b2, c2, s2, X12, X21, k12, k21}, {S11, S22, S21, S12});
+  S11->RemoveSpikes(DeglitchFactor);
+  S22->RemoveSpikes(DeglitchFactor);
 
   if (IsPortCal) {
     if (!(SfData->NormState & VNANorm::TwoPortRaw)) SfData->SetRIQData(S11);
@@ -152,6 +223,7 @@ void clsVNADataSet::CalibrateSinkImpedance(clsVNACalSet& CalSet) {
   const clsVNACalSet::Ptr R = ReflectionSetOf(CalSet);
   const clsVNAData::Ptr sink = CalSet.CalSinkImpedance();
   if (!R || !sink || !R->Calibration) return;
+  if (!LengthCheck::Same(CalSet, "CalSinkImpedance", sink->RIQData(), "the reflection terms", R->Calibration->Ba)) return;
   const clsVNAData::Ptr S = sink->GetCopy();
   // The result is the port's correction alone, not a reading the standard kept.
   S->SetSxx(nullptr);
@@ -190,7 +262,9 @@ void clsVNADataSet::RestoreSinkImpedance(clsVNACalSet& CalSet) {
   if (sink->NormState & VNANorm::KitCorrected) {
     // The standard holds the finished term.
     cal.SS = sink->RIQData() ? sink->RIQData()->GetCopy() : nullptr;
-  } else if (const clsVNACalSet::Ptr R = ReflectionSetOf(CalSet); R && R->Calibration) {
+  } else if (const clsVNACalSet::Ptr R = ReflectionSetOf(CalSet);
+             R && R->Calibration &&
+             LengthCheck::Same(CalSet, "CalSinkImpedance", sink->RIQData(), "the reflection terms", R->Calibration->Ba)) {
     const clsVNAData::Ptr S = sink->GetCopy();
     S->SetSxx(nullptr);
     R->Calibration->Normalize(S.get(), 1);

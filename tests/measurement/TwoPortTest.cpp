@@ -11,23 +11,6 @@ constexpr int32_t kPoints = 10001;
 
 // ---------------------------------------------------------------- round trips through the model
 
-// The reflection sets' standards: ideal open, short and load measured by the model.
-void FeedReflectionStandards(clsVNADataSet& ds, const Terms& e, const std::vector<double>& f) {
-  const size_t n = f.size();
-  const Terms::Readings o = e.MeasureReflect(Constant(n, 1)), s = e.MeasureReflect(Constant(n, -1)),
-                        l = e.MeasureReflect(Constant(n, 0));
-  if (clsVNACalSet::Ptr p = ds.CalS11()) {
-    p->SetCalOpen(Trace(f, o.m11));
-    p->SetCalShort(Trace(f, s.m11));
-    p->SetCalLoad(Trace(f, l.m11));
-  }
-  if (clsVNACalSet::Ptr p = ds.CalS22()) {
-    p->SetCalOpen(Trace(f, o.m22));
-    p->SetCalShort(Trace(f, s.m22));
-    p->SetCalLoad(Trace(f, l.m22));
-  }
-}
-
 TEST(RoundTrip, OnePortReflection) {
   const std::vector<double> f = Grid(kPoints);
   const Terms e(f, 1, 0);
@@ -75,46 +58,6 @@ TEST(RoundTrip, OnePathTransmissionWithIsolation) {
   EXPECT_LT(MaxError(s11->ReturnData()->Sxx(), dev.s11), 1e-9);
   EXPECT_FALSE(s21->ThroughData()->NormState & VNANorm::TwoPortResult);
 }
-
-// A full two-port set-up calibrated with ideal reflection standards and a kit through of
-// known delay and loss, whose sink standards are the reflections seen across the through.
-struct TwoPortBench {
-  std::vector<double> f;
-  Terms e;
-  Device dev;
-  Vec through;
-  clsVNADataSet ds;
-  clsVNACalSet::Ptr s11, s22, s21, s12;
-
-  explicit TwoPortBench(int32_t points, double matches = 1)
-      : f(Grid(points)), e(f, matches, 0), dev(f) {
-    for (double fk : f) through.push_back(0.98 * Delay(fk, 45e-12));
-    s11 = AddReflection(ds, 1);
-    s22 = AddReflection(ds, 2);
-    s21 = AddTransmission(ds, 2, 1, MT::SinkImpedance);
-    s12 = AddTransmission(ds, 1, 2, MT::SinkImpedance);
-    s21->SetCalKit(ThroughKit(through));
-    s12->SetCalKit(ThroughKit(through));
-    ds.SetupCalSets();
-  }
-  void Calibrate() {
-    FeedReflectionStandards(ds, e, f);
-    const Terms::Readings t = e.MeasureThrough(through);
-    s21->SetCalThrough(Trace(f, t.m21));
-    s12->SetCalThrough(Trace(f, t.m12));
-    // Each transmission set's sink standard is measured at its own receiving port.
-    s12->SetCalSinkImpedance(Trace(f, t.m11));
-    s21->SetCalSinkImpedance(Trace(f, t.m22));
-    ds.NormalizeCalibration();
-  }
-  void Measure() {
-    const Terms::Readings m = e.Measure(dev);
-    s11->SetReturnData(Trace(f, m.m11));
-    s22->SetReturnData(Trace(f, m.m22));
-    s21->SetThroughData(Trace(f, m.m21));
-    s12->SetThroughData(Trace(f, m.m12));
-  }
-};
 
 TEST(RoundTrip, FullTwoPortWithDelayedKitThrough) {
   TwoPortBench b(kPoints);
