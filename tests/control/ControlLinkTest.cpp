@@ -41,8 +41,11 @@ class ControlLink : public LinkStackFixture {
         [this](int32_t min, int32_t max, int32_t value) { progress.emplace_back(min, max, value); });
     sendSub = command->SendPacketEvent.Subscribe(
         [this](int32_t c, int32_t a, int32_t, int32_t, int32_t, int32_t, const Bytes& d) {
-          if (c != 0x16 || a != 1) return;
+          if (c != 0x16) return;
           const std::string name(d.begin(), std::find(d.begin(), d.end(), uint8_t{0}));
+          // A file's first write piece creates or replaces it.
+          if (a == 6) writes.push_back(name);
+          if (a != 1) return;
           // The first request of each file (a file of several pieces asks again at an offset).
           if (reads.empty() || reads.back() != name) {
             reads.push_back(name);
@@ -66,7 +69,7 @@ class ControlLink : public LinkStackFixture {
   std::shared_ptr<clsVNAControl> control;
   std::vector<int32_t> statuses;
   std::vector<int64_t> statusAtMs, readAtMs;
-  std::vector<std::string> reads;
+  std::vector<std::string> reads, writes;
   std::vector<Progress> progress;
   std::vector<Event<int32_t>::Subscription> subs;
   Event<int32_t, int32_t, int32_t>::Subscription progressSub;
@@ -241,6 +244,10 @@ TEST_F(ControlLink, APortCalibrationWrittenToTheInstrumentLoadsBackTheSame) {
       if (store.Content(name).size() != original.at(name).data.size()) return false;
     return true;
   }));
+  EXPECT_EQ(writes, (std::vector<std::string>{"PCALA1.CAL", "PCALB1.CAL", "PCALC1.CAL", "PCALD1.CAL", "PCALE1.CAL",
+                                               "PCALF1.CAL", "PCALA2.CAL", "PCALB2.CAL", "PCALC2.CAL", "PCALD2.CAL",
+                                               "PCALE2.CAL", "PCALF2.CAL", "PCALG1.CAL", "PCALH1.CAL", "PCALI1.CAL",
+                                               "PCALG2.CAL", "PCALH2.CAL", "PCALI2.CAL"}));
   ASSERT_EQ(progress.size(), 20u);
   EXPECT_EQ(progress[18], Progress(0, 18, 18));
   EXPECT_EQ(progress.back(), Progress(0, 0, 0));
