@@ -181,6 +181,8 @@ TEST_F(LinkStack, AFileWrittenToTheInstrumentReadsBackTheSame) {
   command->WriteFile("Link.bin", 0, file, true);
   ASSERT_TRUE(Pump([&] { return store.Content("LINK.BIN").size() == file.size(); }));
   EXPECT_EQ(store.Content("LINK.BIN"), file) << "the instrument's store holds the file";
+  // Each of the three pieces is acknowledged; the acknowledgements may trail the data.
+  ASSERT_TRUE(Pump([&] { return fileEvents.size() == 3; }));
   fileEvents.clear();
   command->ReadFile("link.BIN", 0, 0);
   ASSERT_TRUE(Pump([&] { return !fileEvents.empty(); }));
