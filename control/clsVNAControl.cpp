@@ -547,7 +547,11 @@ void clsVNAControl::WritePortCalData(const std::shared_ptr<clsVNADataSet>& DataS
       for (const char* l = g.letters; *l; ++l) {
         const PortCalLetter& letter = kLetters[*l - 'A'];
         const clsVNAData::Ptr standard = StandardForFile(*g.set, letter.kind);
-        if (!standard) throw Error::Object(0, source, "The standard is gone");
+        // The waits let other work run, which may have reset the calibration meanwhile.
+        if (!standard)
+          throw Error::Object(0, source,
+                              "The " + std::string(StandardName(letter.kind)) + " standard of the set " + g.set->SName() +
+                                  " is gone; the port calibration was written only in part.");
         clsVNACalData file;
         file.PutVNAData(*standard, 1, letter.calType, letter.power ? CalPowermdBm : DeembedTimeps);
         m_command->WriteFile(PortCalName(letter.letter, g.port), 0, file.GetData(), true);
