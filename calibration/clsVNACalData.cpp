@@ -74,6 +74,8 @@ std::string NumberText(double v) {
 
 }  // namespace
 
+std::shared_ptr<clsVNACalData> GeneratorPowerCal;
+
 // ---------------------------------------------------------------- bins
 
 int32_t clsVNACalBin::Value(int16_t Index) const {

@@ -112,3 +112,7 @@ class clsVNACalData {
   SweptBlock m_block8;
   SweptBlock m_block16;
 };
+
+// The instrument's generator power table as last read from its GENPWR.CAL (by whoever read it);
+// none until then and after the link went down.
+extern std::shared_ptr<clsVNACalData> GeneratorPowerCal;

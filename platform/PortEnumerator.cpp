@@ -1,6 +1,7 @@
 #include "platform/PortEnumerator.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,8 +14,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Trying the program without hardware: the environment may point discovery at a prepared tree
+// (the simulator writes one); unset or empty variables keep the real roots.
+DeviceRoots RootsFromEnvironment() {
+  DeviceRoots roots;
+  if (const char* sys = std::getenv("TORVAN_SYSFS_ROOT"); sys && *sys) roots.Sys = sys;
+  if (const char* dev = std::getenv("TORVAN_DEV_ROOT"); dev && *dev) roots.Dev = dev;
+  return roots;
+}
+
 DeviceRoots& Roots() {
-  static DeviceRoots roots;
+  static DeviceRoots roots = RootsFromEnvironment();
   return roots;
 }
 

@@ -15,7 +15,8 @@
 //   ttyACMk -> COM(k + 1), ttyUSBk -> COM(k + 101), ttySk -> COM(k + 201), for k from 0 to 99;
 // other nodes have no number (0). Every port record carries its device path beside the number.
 
-// Where discovery looks: the sysfs root and the device-node root. Tests point both at a fake tree.
+// Where discovery looks: the sysfs root and the device-node root. Tests point both at a fake tree;
+// at the start they come from TORVAN_SYSFS_ROOT and TORVAN_DEV_ROOT when those are set.
 struct DeviceRoots {
   std::string Sys = "/sys";
   std::string Dev = "/dev";

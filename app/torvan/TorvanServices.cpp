@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
-#include "control/modVnaLink.h"
+#include "control/modVNACom.h"
 #include "drawing/cGDIpToken.h"
 #include "foundation/modMain.h"
 #include "keyboard/UkvClient.h"

@@ -6,12 +6,17 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "control/clsVNAControl.h"
+#include "control/modVNACom.h"
+#include "control/ui/uctVNAControl.h"
 #include "foundation/clsOptions.h"
 #include "foundation/modMain.h"
 #include "foundation/ui/QtAppHooks.h"
 #include "foundation/ui/QtFormPlacement.h"
+#include "platform/Error.h"
 
 namespace {
 QFrame* NewIndicator(QWidget* parent, const char* name) {
@@ -44,9 +49,16 @@ void frmMain::BuildControls() {
   if (txtDebug) return;
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
-  auto* placeholder = new QLabel(tr("No instrument connected."), central);
-  placeholder->setAlignment(Qt::AlignCenter);
-  layout->addWidget(placeholder, 1);
+  uctVNAControl1 = new uctVNAControl(central);
+  uctVNAControl1->setFixedWidth(260);
+  layout->addWidget(uctVNAControl1, 0, Qt::AlignLeft);
+  lblSystemStatus = new QLabel(QString::fromStdString(clsVNAControl::SystemStatusText(0)), central);
+  lblSystemStatus->setObjectName("lblSystemStatus");
+  lblSystemStatus->setAlignment(Qt::AlignCenter);
+  layout->addWidget(lblSystemStatus, 1);
+  tmrConnect = new QTimer(this);
+  tmrConnect->setObjectName("tmrConnect");
+  connect(tmrConnect, &QTimer::timeout, this, &frmMain::tmrConnect_Timer);
   txtDebug = new QPlainTextEdit(central);
   txtDebug->setObjectName("txtDebug");
   txtDebug->setReadOnly(true);
@@ -83,9 +95,51 @@ void frmMain::Load() {
     m_hooks->SetIndicator(Indicator::Tx, 0, shpTx);
     for (int i = 0; i < 3; ++i) m_hooks->SetIndicator(Indicator::Debug, i, shpDebug[static_cast<size_t>(i)]);
   }
+  uctVNAControl1->SetVNAControl(MainVNAControl);
+  if (MainVNAControl) {
+    m_statusSub = MainVNAControl->SystemStatusEvent.Subscribe([this](int32_t s) { VNAControl_SystemStatus(s); });
+    VNAControl_SystemStatus(MainVNAControl->SystemStatus());
+  }
   Options_Update();
   m_loaded = true;
   AddLoadedForm(this);
+  if (AppOptions && AppOptions->PortAutoConnect) RescanDevices();
+}
+
+void frmMain::VNAControl_SystemStatus(int32_t status) {
+  lblSystemStatus->setText(QString::fromStdString(clsVNAControl::SystemStatusText(status)));
+}
+
+void frmMain::RescanDevices() {
+  try {
+    const int16_t port = ScanVnaDevices("");
+    if (port != 0) {
+      if (AppOptions && AppOptions->PortAutoConnect && MainVNAControl && !MainVNAControl->Connected() &&
+          !tmrConnect->isActive()) {
+        m_connectRetries = 0;
+        SetComportNumber(port);
+        tmrConnect->start(500);
+      }
+    } else if (MainVNAControl && MainVNAControl->Connected()) {
+      MainVNAControl->Disconnect();
+    }
+  } catch (const Error& e) {
+    ShowErrorReport(e.Number, e.Description, e.Source);
+  }
+}
+
+void frmMain::tmrConnect_Timer() {
+  try {
+    if (ScanVnaDevices("") != 0) {
+      tmrConnect->stop();
+      if (MainVNAControl && MainVNAControl->SystemStatus() == 0) MainVNAControl->Connect();
+    } else if (++m_connectRetries > 2) {
+      tmrConnect->stop();
+    }
+  } catch (const Error& e) {
+    tmrConnect->stop();
+    ShowErrorReport(e.Number, e.Description, e.Source);
+  }
 }
 
 void frmMain::Show() {
@@ -105,6 +159,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 void frmMain::Form_Unload() {
+  tmrConnect->stop();
+  m_statusSub.Reset();
+  uctVNAControl1->SetVNAControl(nullptr);
   SaveFormPlacement(this);
   m_loaded = false;
   RemoveLoadedForm(this);

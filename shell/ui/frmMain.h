@@ -10,7 +10,9 @@
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
+class QTimer;
 class QtAppHooks;
+class uctVNAControl;
 
 // The main window. Loading it places it, makes its data files from their templates, follows the
 // options and hands its debug box and indicators to the hooks; unloading it (also by closing it)
@@ -31,6 +33,16 @@ class frmMain : public QMainWindow, public IMainForm {
   bool ShowMinimized() const override { return m_showMinimized; }
   void SetShowMinimized(bool value) override { m_showMinimized = value; }
 
+  // The connected instrument's product text and loading progress; the connection status text.
+  uctVNAControl* uctVNAControl1 = nullptr;
+  QLabel* lblSystemStatus = nullptr;
+  // Connection retries after a scan found an instrument (500 ms, three ticks at most).
+  QTimer* tmrConnect = nullptr;
+
+  // Scans for instruments; with automatic connection on, one found starts the connection timer,
+  // none found disconnects.
+  void RescanDevices();
+
   // The debug log and the link indicators (shown in diagnostic mode only).
   QPlainTextEdit* txtDebug = nullptr;
   QFrame* shpRx = nullptr;
@@ -48,6 +60,8 @@ class frmMain : public QMainWindow, public IMainForm {
  private:
   void BuildControls();
   void Form_Unload();
+  void tmrConnect_Timer();
+  void VNAControl_SystemStatus(int32_t status);
 
   QtAppHooks* m_hooks;
   QLabel* m_status = nullptr;
@@ -55,4 +69,6 @@ class frmMain : public QMainWindow, public IMainForm {
   bool m_showMinimized = false;
   Event<>::Subscription m_update;
   Event<float&, float&>::Subscription m_getSize, m_setSize;
+  Event<int32_t>::Subscription m_statusSub;
+  int m_connectRetries = 0;
 };

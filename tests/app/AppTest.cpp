@@ -8,8 +8,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProgressBar>
+
 #include "app/torvan/TorvanServices.h"
-#include "control/modVnaLink.h"
+#include "control/clsVNAControl.h"
+#include "control/modVNACom.h"
+#include "control/ui/uctVNAControl.h"
 #include "drawing/cGDIpToken.h"
 #include "foundation/AppFolders.h"
 #include "foundation/clsOptions.h"
@@ -21,8 +27,14 @@
 #include "platform/qt/QtEventLoop.h"
 #include "shell/ui/frmAbout.h"
 #include "shell/ui/frmMain.h"
+#include "platform/PortEnumerator.h"
+#include "tests/link/FakeSysfs.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempDir.h"
+#include "tools/vnasim/SimCommandServer.h"
+#include "tools/vnasim/SimFileStore.h"
+#include "tools/vnasim/SimInstrument.h"
+#include "tools/vnasim/VnaSimulator.h"
 
 namespace {
 
@@ -128,6 +140,52 @@ TEST_F(Program, TheMainWindowAnswersTheScreenSizeEvents) {
   SetAppServices(nullptr);
 }
 
+TEST_F(Program, FindsTheSimulatedInstrumentConnectsAndShowsItsProductText) {
+  // The simulator on a pseudo-terminal, its port in a device tree that the scan is pointed at.
+  VnaSimulator sim(loop);
+  SimInstrument instrument(sim, loop);
+  SimFileStore store(instrument, 300);
+  SimCommandServer commands(instrument, loop);
+  commands.UseFileStore(store);
+  commands.Vna.firmware = {1, 8, 0, 1, 0};  // new enough: no advice box
+  store.AddCalibrationFiles(commands.Vna.measurement);
+  ASSERT_TRUE(sim.Open(2)) << sim.LastError();
+  FakeSysfs tree;
+  tree.AddUsbPort("ttyACM0", {"ffff", "0021", "0102", "SIM-0001", "Dovex", "Zarit"});
+  tree.LinkNode("ttyACM0", sim.PortPath());
+  ScopedDeviceRoots roots(tree.Roots());
+
+  TorvanServices services(&hooks);
+  SetAppServices(&services);
+  SetCommandLine("");
+  Main();
+  frmMain* main = services.MainWindow();
+  ASSERT_TRUE(main && main->Loaded());
+  ASSERT_TRUE(MainVNAControl);
+  EXPECT_EQ(main->uctVNAControl1->VNAControl(), MainVNAControl) << "bound when the window loads";
+  std::vector<int32_t> statuses;
+  bool progressShown = false;
+  auto sub = MainVNAControl->SystemStatusEvent.Subscribe([&](int32_t s) {
+    statuses.push_back(s);
+    progressShown = progressShown || main->uctVNAControl1->pgbProgress->isVisibleTo(main->uctVNAControl1);
+  });
+  QElapsedTimer clock;
+  clock.start();
+  while (MainVNAControl->SystemStatus() != 4 && clock.elapsed() < 30000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_EQ(MainVNAControl->SystemStatus(), 4);
+  EXPECT_EQ(statuses, (std::vector<int32_t>{1, 2, 3, 4}));
+  EXPECT_TRUE(progressShown) << "the load's progress shows while it runs";
+  EXPECT_FALSE(main->uctVNAControl1->pgbProgress->isVisibleTo(main->uctVNAControl1));
+  EXPECT_EQ(main->uctVNAControl1->txtProductInfo->text(), "Dovex-Zarit");
+  EXPECT_EQ(main->lblSystemStatus->text(), "Idle");
+  sub.Reset();
+  main->Unload();
+  EXPECT_EQ(main->uctVNAControl1->VNAControl(), nullptr) << "released when it unloads";
+  SetAppServices(nullptr);
+  sim.Close();
+}
+
 TEST(StandIns, KeyboardServerWithoutABus) {
   ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/torvan-test-bus", 1);
   QtTestApp();
@@ -150,15 +208,15 @@ TEST(LinkStack, StartsWithoutConnectingAndShutsDownThroughTheTransport) {
   ReleaseVnaLink();
   DisconnectVnaLink();  // none: nothing to do
   InitVnaLink();
-  ASSERT_NE(VnaTransport(), nullptr);
-  EXPECT_FALSE(VnaTransport()->Connected());
+  ASSERT_NE(MainTransport, nullptr);
+  EXPECT_FALSE(MainTransport->Connected());
   int down = 0;
-  auto sub = VnaTransport()->TransportDisconnect.Subscribe([&] { ++down; });
+  auto sub = MainTransport->TransportDisconnect.Subscribe([&] { ++down; });
   DisconnectVnaLink();
   EXPECT_EQ(down, 1);
   sub.Reset();
   ReleaseVnaLink();
-  EXPECT_EQ(VnaTransport(), nullptr);
+  EXPECT_EQ(MainTransport, nullptr);
   SetEventLoop(nullptr);
 }
 

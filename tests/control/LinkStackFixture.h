@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "control/modVnaLink.h"
+#include "control/clsVNAControl.h"
+#include "control/modVNACom.h"
 #include "instrument/clsVNACommand.h"
 #include "link/clsTransport.h"
 #include "platform/EventLoop.h"
@@ -33,9 +34,11 @@ class LinkStackFixture : public ::testing::Test {
     tree.LinkNode("ttyACM0", sim.PortPath());
     commands.UseFileStore(store);
     InitVnaLink();
-    transport = VnaTransport();
-    command = VnaCommand();
-    ASSERT_TRUE(transport && command);
+    transport = MainTransport;
+    command = MainVNACommand;
+    ASSERT_TRUE(transport && command && MainVNAControl);
+    // These tests drive the command layer themselves; the control's loading stays out of them.
+    if (!KeepControl) MainVNAControl->SetVNACommand(nullptr);
     subs.push_back(command->Connect.Subscribe([this](bool up) { connects.push_back(up); }));
     portErrorSub = command->PortError.Subscribe(
         [this](int32_t n, const std::string& source, const std::string&) { portErrors.push_back({n, source}); });
@@ -73,6 +76,8 @@ class LinkStackFixture : public ::testing::Test {
     std::string source;
   };
 
+  // Set by a derived fixture before SetUp: the control stays bound to the command layer.
+  bool KeepControl = false;
   PlainEventLoop loop;
   ScopedEventLoop scope{loop};
   FakeHooks hooks;

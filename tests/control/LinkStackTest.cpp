@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "control/modVnaLink.h"
+#include "control/modVNACom.h"
 #include "instrument/clsVNACommand.h"
 #include "instrument/clsVNASweep.h"
 #include "platform/Error.h"
@@ -118,11 +118,11 @@ class LinkStack : public LinkStackFixture {
 
 TEST_F(LinkStack, FindsTheInstrumentLoadsItAndMeasuresThroughTheWholeStack) {
   // The scan found the instrument and set its port; nothing connected yet.
-  ASSERT_TRUE(VnaPortFound());
-  ASSERT_EQ(FoundVnas().Count(), 1);
-  EXPECT_EQ(FoundVnas().Item(1)->Product, "Zarit");
-  EXPECT_EQ(FoundVnas().Item(1)->Serial, "SIM-0001");
-  EXPECT_EQ(FoundVnas().Item(1)->HardwareVersion, 0x102);
+  ASSERT_EQ(VNADevices.Count(), 1);
+  EXPECT_EQ(VNADevices.Item(1)->Product, "Zarit");
+  EXPECT_EQ(VNADevices.Item(1)->Serial, "SIM-0001");
+  // The revision "0102" read as a whole number.
+  EXPECT_EQ(VNADevices.Item(1)->HardwareVersion, 102);
   EXPECT_EQ(transport->ComportNumber(), 1);
   EXPECT_EQ(ProgramVnaCommand(), command);
   EXPECT_FALSE(transport->Connected());
@@ -181,6 +181,8 @@ TEST_F(LinkStack, AFileWrittenToTheInstrumentReadsBackTheSame) {
   command->WriteFile("Link.bin", 0, file, true);
   ASSERT_TRUE(Pump([&] { return store.Content("LINK.BIN").size() == file.size(); }));
   EXPECT_EQ(store.Content("LINK.BIN"), file) << "the instrument's store holds the file";
+  // Each of the three pieces is acknowledged; the acknowledgements may trail the data.
+  ASSERT_TRUE(Pump([&] { return fileEvents.size() == 3; }));
   fileEvents.clear();
   command->ReadFile("link.BIN", 0, 0);
   ASSERT_TRUE(Pump([&] { return !fileEvents.empty(); }));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -52,6 +53,29 @@ TEST(VnaProbeProgram, MeasuresTheSimulatorAndSummarisesTheTraces) {
   EXPECT_EQ(firstWord, 268435456);
   EXPECT_NEAR(lastWord, last, 1);
   EXPECT_LT(last, -10000) << "a word worth checking";
+}
+
+TEST(VnaProbeProgram, FindsTheSimulatorThroughItsDeviceTreeAndLoadsItsCalibration) {
+  TempDir dir;
+  ChildProcess sim({VNASIM_PATH, "--cal-files", "--sysfs", dir.Path()});
+  ASSERT_GT(sim.pid, 0);
+  const std::string first = sim.Read(true, 5000);
+  ASSERT_NE(first.find('\n'), std::string::npos) << first;
+
+  // The probe scans the tree the simulator wrote, as the program does when told where it is.
+  setenv("TORVAN_SYSFS_ROOT", (dir.Path() + "/sys").c_str(), 1);
+  setenv("TORVAN_DEV_ROOT", (dir.Path() + "/dev").c_str(), 1);
+  ChildProcess probe({VNAPROBE_PATH, "--control", "--timeout", "30"});
+  unsetenv("TORVAN_SYSFS_ROOT");
+  unsetenv("TORVAN_DEV_ROOT");
+  ASSERT_GT(probe.pid, 0);
+  const std::string out = probe.Read(false, 60000);
+  ASSERT_EQ(probe.Wait(5000), 0) << out;
+  for (const char* line : {"Status: 1 Initializing", "Status: 2 Loading", "Status: 3 Load Finished", "Status: 4 Idle"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  EXPECT_EQ(LastLine(out),
+            "status=Idle files=20 detectors=2 sets=6 standards=18 FwAtLeast1_00=True FwAtLeast1_00_127=True "
+            "PortCalHasPower=True");
 }
 
 TEST(VnaProbeProgram, SaysWhyWhenThereIsNoInstrument) {

@@ -82,28 +82,81 @@ SimErrorTerms SimErrorTerms::Ideal() {
   t.reflectionTracking = {1.0, 0};
   t.transmissionTracking = {1.0, 0};
   t.loadMatch = {0.0, 0};
+  t.reverseDirectivity = {0.0, 0};
+  t.reverseSourceMatch = {0.0, 0};
+  t.reverseReflectionTracking = {1.0, 0};
+  t.reverseTransmissionTracking = {1.0, 0};
+  t.reverseLoadMatch = {0.0, 0};
+  t.port3ToPort1 = {1.0, 0};
+  t.port3ToPort2 = {1.0, 0};
   return t;
 }
 
+void SimErrorTerms::ZeroLoadMatch() {
+  loadMatch = {0.0, 0};
+  reverseLoadMatch = {0.0, 0};
+}
+
+namespace {
+
+// One direction of the two-port measurement: the driving port a, the receiving port b, with
+// the device's parameters seen from a (saa, sba, sab, sbb).
+struct Direction {
+  Complex directivity, sourceMatch, reflectionTracking, transmissionTracking, loadMatch;
+};
+
+Complex Reflection(const Direction& d, Complex saa, Complex sba, Complex sab, Complex sbb) {
+  // The receiving port is terminated in its load match: the reflection looking into a.
+  const Complex in = saa + sba * sab * d.loadMatch / (1.0 - sbb * d.loadMatch);
+  return d.directivity + d.reflectionTracking * in / (1.0 - d.sourceMatch * in);
+}
+
+Complex Transmission(const Direction& d, Complex saa, Complex sba, Complex sab, Complex sbb) {
+  return d.transmissionTracking * sba /
+         ((1.0 - d.sourceMatch * saa) * (1.0 - d.loadMatch * sbb) - d.sourceMatch * d.loadMatch * sba * sab);
+}
+
+Direction Forward(const SimErrorTerms& t, double hz) {
+  return {t.directivity.At(hz), t.sourceMatch.At(hz), t.reflectionTracking.At(hz), t.transmissionTracking.At(hz),
+          t.loadMatch.At(hz)};
+}
+
+Direction Reverse(const SimErrorTerms& t, double hz) {
+  return {t.reverseDirectivity.At(hz), t.reverseSourceMatch.At(hz), t.reverseReflectionTracking.At(hz),
+          t.reverseTransmissionTracking.At(hz), t.reverseLoadMatch.At(hz)};
+}
+
+}  // namespace
+
 Complex SimMeasurement::MeasuredS11(double hz) const {
-  const Complex e00 = terms.directivity.At(hz), e11 = terms.sourceMatch.At(hz);
-  const Complex e10e01 = terms.reflectionTracking.At(hz), e22 = terms.loadMatch.At(hz);
-  const Complex s11 = dut.S11(hz), s21 = dut.S21(hz), s22 = dut.S22(hz);
-  // Port 2 is terminated in the load match: the reflection looking into port 1.
-  const Complex in = s11 + s21 * s21 * e22 / (1.0 - s22 * e22);
-  return e00 + e10e01 * in / (1.0 - e11 * in);
+  return Reflection(Forward(terms, hz), dut.S11(hz), dut.S21(hz), dut.S12(hz), dut.S22(hz));
 }
 
 Complex SimMeasurement::MeasuredS21(double hz) const {
-  const Complex e11 = terms.sourceMatch.At(hz), e22 = terms.loadMatch.At(hz);
-  const Complex e10e32 = terms.transmissionTracking.At(hz);
-  const Complex s11 = dut.S11(hz), s21 = dut.S21(hz), s22 = dut.S22(hz);
-  return e10e32 * s21 / ((1.0 - e11 * s11) * (1.0 - e22 * s22) - e11 * e22 * s21 * s21);
+  return Transmission(Forward(terms, hz), dut.S11(hz), dut.S21(hz), dut.S12(hz), dut.S22(hz));
 }
 
-std::array<int32_t, SimMeasurement::kWordsPerPoint> SimMeasurement::Point(double hz) const {
-  const Complex b1 = MeasuredS11(hz) * incident;
-  const Complex b2 = MeasuredS21(hz) * incident;
+Complex SimMeasurement::MeasuredS22(double hz) const {
+  return Reflection(Reverse(terms, hz), dut.S22(hz), dut.S12(hz), dut.S21(hz), dut.S11(hz));
+}
+
+Complex SimMeasurement::MeasuredS12(double hz) const {
+  return Transmission(Reverse(terms, hz), dut.S22(hz), dut.S12(hz), dut.S21(hz), dut.S11(hz));
+}
+
+Complex SimMeasurement::MeasuredStandard(int port, Complex gamma, double hz) const {
+  return Reflection(port == 1 ? Forward(terms, hz) : Reverse(terms, hz), gamma, 0.0, 0.0, 0.0);
+}
+
+std::array<int32_t, SimMeasurement::kWordsPerPoint> SimMeasurement::Point(double hz, int32_t genPort) const {
+  Complex b1 = 0.0, b2 = 0.0;
+  if (genPort == 0) {
+    b1 = MeasuredS11(hz) * incident;
+    b2 = MeasuredS21(hz) * incident;
+  } else if (genPort == 1) {
+    b1 = MeasuredS12(hz) * incident;
+    b2 = MeasuredS22(hz) * incident;
+  }
   return {Word(incident), 0, Word(b1.real()), Word(b1.imag()), Word(b2.real()), Word(b2.imag())};
 }
 

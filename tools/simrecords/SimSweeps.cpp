@@ -259,7 +259,7 @@ std::vector<SimTrace> SimInstrument::Pass(const SimSweep& s) const {
     for (int32_t pt = 0; pt < points; ++pt) {
       int32_t* at = t.samples.data() + static_cast<size_t>(pt) * static_cast<size_t>(perPoint);
       if (measurement) {
-        const auto words = measurement->Point(10.0 * FrequencyAt(s, t, pt));
+        const auto words = measurement->Point(10.0 * FrequencyAt(s, t, pt), GenPortAt(s, t, pt));
         std::copy(words.begin(), words.end(), at);
       } else {
         for (int32_t w = 0; w < perPoint; ++w) at[w] = SampleValue(k, pt, w);
@@ -271,9 +271,17 @@ std::vector<SimTrace> SimInstrument::Pass(const SimSweep& s) const {
 }
 
 int32_t SimInstrument::FrequencyAt(const SimSweep& s, const SimTrace& t, int32_t point) const {
+  return ValueAt("VNA_FREQUENCY", s, t, point);
+}
+
+int32_t SimInstrument::GenPortAt(const SimSweep& s, const SimTrace& t, int32_t point) const {
+  return ValueAt("VNA_GENPORT", s, t, point);
+}
+
+int32_t SimInstrument::ValueAt(const char* name, const SimSweep& s, const SimTrace& t, int32_t point) const {
   const SimParameter* f = nullptr;
   for (const auto& p : parameters)
-    if (p.name == "VNA_FREQUENCY") f = &p;
+    if (p.name == name) f = &p;
   if (!f) return 0;
   if (!s.levels.empty())
     for (int32_t h : s.levels.back())

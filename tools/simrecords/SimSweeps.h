@@ -116,12 +116,17 @@ class SimInstrument {
   // The frequency (10 Hz) at point p of trace t of sweep s: the frequency parameter's value where
   // the sweep steps it, else its present value.
   int32_t FrequencyAt(const SimSweep& s, const SimTrace& t, int32_t point) const;
+  // The generator port (VNA_GENPORT value) at point p of trace t, found the same way.
+  int32_t GenPortAt(const SimSweep& s, const SimTrace& t, int32_t point) const;
 
   // Parameter and sweep writes accepted so far.
   int32_t uploadsSeen = 0;
 
  private:
   std::vector<Bytes> PassMessages(const SimSweep& s);
+  // The named parameter's value at a point: where the innermost level steps it, at an outer
+  // level, else its present value; 0 when the instrument lacks it.
+  int32_t ValueAt(const char* name, const SimSweep& s, const SimTrace& t, int32_t point) const;
 
   bool m_running = false;
   int32_t m_runHandle = 0;

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "control/clsVNAControl.h"
+#include "control/ui/uctVNAControl.h"
 #include "foundation/AppHooks.h"
 #include "foundation/MsgBoxButtons.h"
 #include "foundation/modFileDialog.h"
@@ -25,6 +27,7 @@
 #include "foundation/ui/frmNumericKeyboard.h"
 #include "foundation/ui/frmViewText.h"
 #include "platform/Error.h"
+#include "platform/EventLoop.h"
 
 namespace {
 
@@ -163,6 +166,23 @@ void GrabFileDialog(const QString& folder) {
   ShowFileDialog(dlg, nullptr, (folder + "/Torvan.ini").toStdString(), "", "", 0, "", false, true);
 }
 
+void GrabVNAControl() {
+  PlainEventLoop loop;
+  auto control = std::make_shared<clsVNAControl>(loop);
+  uctVNAControl status;
+  status.SetVNAControl(control);
+  status.resize(260, status.sizeHint().height());
+  status.show();
+  control->ProductInfoEvent("Dovex-Zarit");
+  control->Progress(0, 20, 3);
+  QApplication::processEvents();
+  Save(&status, "uctVNAControl-Progress");
+  control->Progress(0, 0, 0);
+  QApplication::processEvents();
+  Save(&status, "uctVNAControl");
+  status.SetVNAControl(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +209,7 @@ int main(int argc, char** argv) {
   GrabTextViewer();
   GrabInputBox();
   GrabFileDialog(settings.path());
+  GrabVNAControl();
 
   SetAppHooks(nullptr);
   return g_failures == 0 ? 0 : 1;

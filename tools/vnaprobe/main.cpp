@@ -1,6 +1,9 @@
 // vnaprobe: connects to an instrument (or the simulator) on a serial device path, prints who it
 // is, runs one sweep and prints, as its last line, what came back:
 //   traces=<count> points=<points of the first trace> first=<first sample> last=<last sample>
+// With --control it connects through the program's own connection state machine instead, prints
+// every status change and, as its last line, the final status, the calibration files loaded, the
+// port calibration's sets and standards and the firmware flags; it succeeds once "Idle" is reached.
 // Exits 0 on success, 1 with a message on standard error when anything fails, 2 on bad usage.
 #include <chrono>
 #include <cstdio>
@@ -10,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "calibration/clsVNADetectorCalibration.h"
+#include "control/clsVNAControl.h"
+#include "control/modVNACom.h"
 #include "foundation/AppHooks.h"
 #include "foundation/clsOptions.h"
 #include "foundation/modHelpers.h"
@@ -17,17 +23,20 @@
 #include "instrument/clsVNACommand.h"
 #include "instrument/clsVNASweep.h"
 #include "link/clsTransport.h"
+#include "measurement/PortCalDataSet.h"
+#include "measurement/clsVNADataSet.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
 
 namespace {
 
-// Error reports and message boxes go to standard error; the probe fails once one was shown.
+// Message boxes go to standard error; the probe fails once an error report (a box with the stop
+// icon) was shown.
 class ProbeHooks : public IAppHooks {
  public:
   int32_t ShowMessage(const std::string& prompt, int32_t buttons, const std::string&) override {
     std::fprintf(stderr, "vnaprobe: %s\n", prompt.c_str());
-    ++reports;
+    if ((buttons & 0x70) == MsgBox::Critical) ++reports;
     return DefaultAnswer(buttons);
   }
   void AppendDebugText(const std::string& text) override {
@@ -40,7 +49,10 @@ class ProbeHooks : public IAppHooks {
 void Usage() {
   std::fprintf(stderr,
                "usage: vnaprobe --port PATH [--points N] [--timeout SECONDS] [--verbose]\n"
+               "       vnaprobe --control [--port PATH] [--timeout SECONDS] [--verbose]\n"
                "  --port PATH      the instrument's serial device (/dev/ttyACM0, or the simulator's terminal)\n"
+               "  --control        connect and load as the program does; without --port the first\n"
+               "                   instrument the device scan finds\n"
                "  --points N       sweep N points over the frequency range (2 to 32768); without it the\n"
                "                   instrument's own frequency sweep runs\n"
                "  --timeout S      longest wait for each step, seconds (10)\n"
@@ -82,12 +94,61 @@ SweepPtr ProbeSweep(clsVNASweepManager& manager, int32_t points) {
   return sweep;
 }
 
+const char* Bool(bool v) { return v ? "True" : "False"; }
+
+// Connects through MainVNAControl and reports what it loaded.
+int RunControl(IEventLoop& loop, ProbeHooks& hooks, const std::string& path, double timeout) {
+  InitVnaLink();
+  if (!path.empty()) MainTransport->SetDevicePath(path);
+  else if (GetComportNumber() == 0) return Fail("no instrument found");
+  clsVNAControl& control = *MainVNAControl;
+  auto statusSub = control.SystemStatusEvent.Subscribe([](int32_t status) {
+    std::printf("Status: %d %s\n", status, clsVNAControl::SystemStatusText(status).c_str());
+    std::fflush(stdout);
+  });
+  // Nothing but the load reads the calibration files here.
+  int32_t filesLoaded = 0;
+  auto fileSub = MainVNACommand->FileIO.Subscribe(
+      [&](const std::string& name, int32_t action, int32_t, int32_t, int32_t, const std::vector<uint8_t>&) {
+        if ((static_cast<uint32_t>(action) & 0xFFFF8000u) != 0) return;
+        for (const auto& n : clsVNAControl::LoadFileNames())
+          if (n == name) ++filesLoaded;
+      });
+  bool portFailed = false;
+  auto portSub = MainVNACommand->PortError.Subscribe(
+      [&](int32_t, const std::string& source, const std::string& text) {
+        std::fprintf(stderr, "vnaprobe: %s: %s\n", source.c_str(), text.c_str());
+        portFailed = true;
+      });
+  control.Connect();
+  const bool idle = RunUntil(loop, hooks, timeout, [&] { return control.SystemStatus() == 4 || portFailed; });
+  int32_t sets = 0, standards = 0;
+  if (PortCalDataSet)
+    for (const auto& set : PortCalDataSet->CalSets()) {
+      ++sets;
+      for (int32_t kind : {4, 8, 16, 32, 64, 128})
+        if (set->Data(kind)) ++standards;
+    }
+  std::printf("status=%s files=%d detectors=%d sets=%d standards=%d FwAtLeast1_00=%s FwAtLeast1_00_127=%s "
+              "PortCalHasPower=%s\n",
+              clsVNAControl::SystemStatusText(control.SystemStatus()).c_str(), filesLoaded,
+              (DetCalA ? 1 : 0) + (DetCalB ? 1 : 0), sets, standards, Bool(FwAtLeast1_00), Bool(FwAtLeast1_00_127),
+              Bool(PortCalHasPower));
+  std::fflush(stdout);
+  const bool ok = idle && !portFailed && control.SystemStatus() == 4;
+  statusSub.Reset();
+  control.Disconnect();
+  ReleaseVnaLink();
+  if (!ok) return Fail(portFailed ? "cannot open the instrument's port" : hooks.reports ? "the instrument reported an error" : "the instrument did not reach Idle");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string path;
   long points = 0, timeout = 10;
-  bool verbose = false;
+  bool verbose = false, control = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -99,12 +160,14 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg == "--verbose") {
       verbose = true;
+    } else if (arg == "--control") {
+      control = true;
     } else {
       Usage();
       return 2;
     }
   }
-  if (path.empty()) {
+  if (path.empty() && !control) {
     Usage();
     return 2;
   }
@@ -119,7 +182,14 @@ int main(int argc, char** argv) {
   InitDecimalSeparator();
 
   int rc = 0;
-  {
+  if (control) {
+    try {
+      rc = RunControl(loop, hooks, path, static_cast<double>(timeout));
+    } catch (const Error& e) {
+      rc = Fail(e.Source + ": " + e.Description);
+      ReleaseVnaLink();
+    }
+  } else {
     auto transport = std::make_shared<clsTransport>(loop);
     transport->SetDevicePath(path);
     auto command = std::make_shared<clsVNACommand>(loop);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "tools/simrecords/SimCalFiles.h"
+
 namespace {
 
 const std::string kCrLf = "\r\n";
@@ -98,6 +100,10 @@ void SimFileStore::AddDefaultFiles() {
   Put("PCALA1.CAL", SimPattern(1000, 1));
   Put("GENPWR.CAL", SimPattern(32768, 2));
   Put("APP000.VFW", SimPattern(70000, 3));
+}
+
+void SimFileStore::AddCalibrationFiles(const simrecords::SimMeasurement& m) {
+  for (auto& [name, data] : simrecords::SimCalibrationFiles(m)) Put(name, std::move(data));
 }
 
 int64_t SimFileStore::FreeBytes() const {

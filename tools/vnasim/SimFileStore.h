@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/simrecords/SimDut.h"
 #include "tools/vnasim/SimInstrument.h"
 
 // The instrument's file store and the server of its ASCII file protocol on one channel: each
@@ -48,6 +49,10 @@ class SimFileStore {
   // A few files of several sizes: empty, small text, a size that is an exact multiple of the
   // host's default read size (32768), and one spanning several reads.
   void AddDefaultFiles();
+  // The instrument's own calibration files for the measurement's error terms (DETIQA.CAL,
+  // DETIQB.CAL and the 18 port-calibration files; see SimCalibrationFiles), replacing files of
+  // those names.
+  void AddCalibrationFiles(const simrecords::SimMeasurement& m);
   int64_t FreeBytes() const;
   bool FileOpen() const { return !m_openName.empty(); }
 

@@ -2,7 +2,8 @@
 // device path as its first line and serves until SIGINT or SIGTERM: the link and channel
 // handshakes, pings, the command protocol on channel 400 (identity, settings, ports, parameters,
 // sweeps measuring a modelled device, idle samples, files) and the instrument's file store on
-// channel 300 (or echoes every frame).
+// channel 300 (or echoes every frame). With --sysfs it also writes a device tree in which the
+// program finds it as an instrument on a USB serial port.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "tools/vnasim/SimCommandServer.h"
 #include "tools/vnasim/SimFileStore.h"
 #include "tools/vnasim/SimInstrument.h"
+#include "tools/vnasim/SimSysfs.h"
 #include "tools/vnasim/VnaSimulator.h"
 
 namespace {
@@ -24,11 +26,18 @@ void OnSignal(int) { g_stop = 1; }
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: vnasim [--echo] [--dut NAME] [--ideal] [--pace BYTES] [--store-port N] [--verbose] [--seed N]\n"
-               "              [--drop RATE] [--flip RATE] [--dup RATE]\n"
+               "usage: vnasim [--echo] [--dut NAME] [--ideal] [--zero-load-match] [--firmware M.N.B] [--cal-files]\n"
+               "              [--sysfs DIR] [--pace BYTES] [--store-port N] [--verbose] [--seed N] [--drop RATE]\n"
+               "              [--flip RATE] [--dup RATE]\n"
                "  --echo          send every frame from the host back unchanged (no link protocol)\n"
                "  --dut NAME      the device measured: open, short, load, through (default), attenuator, resonator\n"
                "  --ideal         measure without the reflectometer's error terms\n"
+               "  --zero-load-match  both receiving ports perfectly matched\n"
+               "  --firmware M.N.B   the firmware version reported (1.01.12)\n"
+               "  --cal-files     the store holds the instrument's calibration files: neutral detector tables\n"
+               "                  and a port calibration taken on ideal standards and a 420 ps through\n"
+               "  --sysfs DIR     write a device tree naming the terminal as ttyACM0 (DIR/sys, DIR/dev); run\n"
+               "                  Torvan with TORVAN_SYSFS_ROOT=DIR/sys TORVAN_DEV_ROOT=DIR/dev to find it\n"
                "  --pace BYTES    command replies released per ms (0, the default: at once)\n"
                "  --store-port N  channel of the file store (300)\n"
                "  --verbose   log frames and parser diagnostics to standard error\n"
@@ -46,7 +55,11 @@ bool Number(const char* text, double& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool echo = false, verbose = false, ideal = false;
+  bool echo = false, verbose = false, ideal = false, zeroLoadMatch = false, calFiles = false;
+  std::string sysfs;
+  unsigned firmware[3] = {0, 0, 0};
+  char rest = 0;
+  bool firmwareSet = false;
   int32_t storePort = 300;
   double pace = 0;
   simrecords::SimDut::Kind dut = simrecords::SimDut::Kind::Through;
@@ -61,6 +74,17 @@ int main(int argc, char** argv) {
       verbose = true;
     } else if (arg == "--ideal") {
       ideal = true;
+    } else if (arg == "--zero-load-match") {
+      zeroLoadMatch = true;
+    } else if (arg == "--cal-files") {
+      calFiles = true;
+    } else if (hasValue && arg == "--firmware" &&
+               std::sscanf(argv[i + 1], "%u.%u.%u%c", &firmware[0], &firmware[1], &firmware[2], &rest) == 3 &&
+               firmware[0] < 128 && firmware[1] < 256) {
+      firmwareSet = true;
+      ++i;
+    } else if (hasValue && arg == "--sysfs" && argv[i + 1][0] != '\0') {
+      sysfs = argv[++i];
     } else if (hasValue && arg == "--dut" && simrecords::SimDut::KindFromName(argv[i + 1])) {
       dut = *simrecords::SimDut::KindFromName(argv[i + 1]);
       ++i;
@@ -96,6 +120,13 @@ int main(int argc, char** argv) {
   commands.BytesPerMs = pace;
   commands.Vna.measurement.dut.kind = dut;
   if (ideal) commands.Vna.measurement.terms = simrecords::SimErrorTerms::Ideal();
+  if (zeroLoadMatch) commands.Vna.measurement.terms.ZeroLoadMatch();
+  if (firmwareSet) {
+    commands.Vna.firmware.major = firmware[0];
+    commands.Vna.firmware.minor = firmware[1];
+    commands.Vna.firmware.build = firmware[2];
+  }
+  if (calFiles) store.AddCalibrationFiles(commands.Vna.measurement);
   if (echo || verbose) {
     // The frame hook is taken over: frames are logged, then echoed or handed to the instrument.
     sim.OnFrame = [echo, verbose, forward = sim.OnFrame](VnaSimulator& s, const LinkHeader& h,
@@ -117,6 +148,17 @@ int main(int argc, char** argv) {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+
+  if (!sysfs.empty()) {
+    SimSysfsDevice device;
+    device.serial = commands.Vna.serial;
+    std::string error;
+    if (!WriteSimSysfs(sysfs, device, sim.PortPath(), error)) {
+      std::fprintf(stderr, "vnasim: %s\n", error.c_str());
+      sim.Close();
+      return 1;
+    }
+  }
 
   std::printf("%s\n", sim.PortPath().c_str());
   std::fflush(stdout);
