@@ -157,6 +157,7 @@ void clsOptions::GetSettings(std::string_view appName, std::string_view section)
 
 void clsOptions::SaveSettings(std::string_view appName, std::string_view section) {
   if (!m_settingsRead) return;
+  IniSaveGroup group;  // every option in one change of the file
   auto put = [&](std::string_view key, const SettingValue& v) { SaveIniSetting(appName, section, key, v); };
   put("Touchscreen", TouchScreen || m_touchScreenSuspended);
   put("GraphLogoFile", GraphLogoFile);

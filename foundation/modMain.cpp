@@ -10,6 +10,7 @@
 #include "foundation/clsFile.h"
 #include "foundation/clsOptions.h"
 #include "foundation/modHelpers.h"
+#include "foundation/modSettings.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
 #include "platform/Text.h"
@@ -166,6 +167,11 @@ void EndApplication() {
   Ignoring([&] {
     if (services) services->DisconnectVnaLink();
   });
+  // The windows' placements and the options go to the settings file in one change.
+  std::unique_ptr<IniSaveGroup> settings;
+  Ignoring([&] {
+    if (!IniFileName.empty()) settings = std::make_unique<IniSaveGroup>();
+  });
   for (IForm* form : LoadedForms()) {
     Ignoring([&] {
       // An earlier unload may have taken this window with it.
@@ -175,6 +181,7 @@ void EndApplication() {
   Ignoring([&] {
     if (AppOptions) AppOptions->SaveSettings(kAppTitle, kOptionsSection);
   });
+  Ignoring([&] { settings.reset(); });
   Ignoring([&] { AppOptions.reset(); });
   Ignoring([&] { GdipToken.reset(); });
 }
@@ -190,6 +197,7 @@ void ResetProgramState() {
   IniFileName.clear();
   StartedAsAutomationServer = false;
   g_commandLine.clear();
+  ResetSettingsReports();
 }
 
 std::string FormatErrorReport(int32_t number, const std::string& description, const std::string& source) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/FileReplace.h"
 #include "platform/Text.h"
 
 namespace {
@@ -30,7 +31,9 @@ bool ReadAll(const std::string& name, std::string& bytes, bool& exists) {
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
   struct stat st{};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
+    errno = err;
     return false;
   }
   exists = true;
@@ -39,7 +42,9 @@ bool ReadAll(const std::string& name, std::string& bytes, bool& exists) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
+      int err = errno;
       ::close(fd);
+      errno = err;
       return false;
     }
     if (n == 0) break;
@@ -113,85 +118,66 @@ int32_t CopyOut(std::string_view text, std::string& out, int32_t bufferSize) {
   return chars;
 }
 
-// Writes bytes to a fresh file in the target's folder and renames it over the target.
-bool ReplaceFile(const std::string& target, const std::string& bytes, bool exists) {
-  std::string real = target;
-  struct stat lst{};
-  if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    // Keep a linked settings file linked: write the file the link points at.
-    char resolved[PATH_MAX];
-    if (::realpath(target.c_str(), resolved)) real = resolved;
-  }
+// Writes bytes to a fresh file beside the target (the file a link leads to) and renames it over
+// the target. Returns 0 or the errno of the step that failed.
+int ReplaceFile(const std::string& fileName, const std::string& bytes, bool exists) {
+  const std::string target = FileReplace::SaveTarget(fileName);
+  FileReplace::RemoveLeftovers(target);
   mode_t mode = 0;
   if (exists) {
     struct stat st{};
-    if (::stat(real.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
   }
-  size_t slash = real.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : real.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? real : real.substr(slash + 1);
-  std::string temp = folder + "." + base + ".XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0;
+  std::string temp;
+  int fd = FileReplace::CreateTemporary(target, mode, temp);
+  if (fd < 0) return errno ? errno : EIO;
   size_t done = 0;
-  while (ok && done < bytes.size()) {
+  while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
-    } else {
-      done += static_cast<size_t>(n);
+      int err = errno;
+      FileReplace::Discard(fd, temp);
+      return err;
     }
+    done += static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), real.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return FileReplace::Commit(fd, temp, target);
 }
 
-}  // namespace
+// The value of key in the first matching section of the file's bytes.
+bool Lookup(const std::string& bytes, std::string_view section, std::string_view key, std::string_view& value) {
+  std::string_view wantSection = Trim(section), wantKey = Trim(key);
+  bool inSection = false, seenSection = false;
+  for (const Line& line : SplitLines(bytes)) {
+    std::string_view name, k, v;
+    if (SectionOf(line.text, name)) {
+      if (seenSection && inSection) break;  // only the first matching section counts
+      inSection = IEquals(name, wantSection);
+      seenSection = seenSection || inSection;
+      continue;
+    }
+    if (!inSection || !KeyOf(line.text, k, v) || !IEquals(k, wantKey)) continue;
+    if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
+    value = v;
+    return true;
+  }
+  return false;
+}
 
-int32_t GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
-                                std::string& out, int32_t bufferSize, const std::string& fileName) {
+int32_t CopyValue(bool found, std::string_view value, std::string_view defaultValue, std::string& out,
+                  int32_t bufferSize) {
   out.clear();
   if (bufferSize < 1) return 0;
-  std::string_view wantSection = Trim(section), wantKey = Trim(key);
-  std::string bytes;
-  bool exists = false;
-  if (!fileName.empty() && ReadAll(fileName, bytes, exists) && exists) {
-    bool inSection = false, seenSection = false;
-    for (const Line& line : SplitLines(bytes)) {
-      std::string_view name, k, v;
-      if (SectionOf(line.text, name)) {
-        if (seenSection && inSection) break;  // only the first matching section counts
-        inSection = IEquals(name, wantSection);
-        seenSection = seenSection || inSection;
-        continue;
-      }
-      if (!inSection || !KeyOf(line.text, k, v) || !IEquals(k, wantKey)) continue;
-      if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
-      return CopyOut(BytesToText(v), out, bufferSize);
-    }
-  }
+  if (found) return CopyOut(BytesToText(value), out, bufferSize);
   std::string_view d = defaultValue;
   while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
   return CopyOut(d, out, bufferSize);
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
-                               const std::string& fileName) {
-  if (fileName.empty()) return false;
+// The file's bytes with key in section set to value.
+std::string WithKey(const std::string& bytes, std::string_view section, std::string_view key, std::string_view value) {
   std::string_view wantSection = Trim(section), wantKey = Trim(key);
-  if (wantKey.empty()) return false;
-  std::string bytes;
-  bool exists = false;
-  if (!ReadAll(fileName, bytes, exists)) return false;
   std::vector<Line> lines = SplitLines(bytes);
   std::string eol = !lines.empty() && lines.front().end == "\r\n" ? "\r\n" : "\n";
   std::string newLine = std::string(wantKey) + "=" + std::string(value);
@@ -236,5 +222,61 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
     put("]", eol);
     put(newLine, eol);
   }
-  return ReplaceFile(fileName, result, exists);
+  return result;
+}
+
+}  // namespace
+
+int32_t GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                std::string& out, int32_t bufferSize, const std::string& fileName) {
+  std::string bytes;
+  bool exists = false;
+  std::string_view value;
+  bool found = !fileName.empty() && ReadAll(fileName, bytes, exists) && exists && Lookup(bytes, section, key, value);
+  return CopyValue(found, value, defaultValue, out, bufferSize);
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
+                               const std::string& fileName, int* errorNumber) {
+  PrivateProfileEdit edit(fileName);
+  bool ok = edit.Set(section, key, value) && edit.Commit();
+  if (errorNumber) *errorNumber = ok ? 0 : edit.ErrorNumber();
+  return ok;
+}
+
+PrivateProfileEdit::PrivateProfileEdit(std::string fileName) : m_fileName(std::move(fileName)) {
+  if (m_fileName.empty()) {
+    m_error = ENOENT;
+  } else if (!ReadAll(m_fileName, m_bytes, m_exists)) {
+    m_error = errno ? errno : EIO;
+    m_bytes.clear();
+  }
+}
+
+int32_t PrivateProfileEdit::Get(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                std::string& out, int32_t bufferSize) const {
+  std::string_view value;
+  bool found = Lookup(m_bytes, section, key, value);
+  return CopyValue(found, value, defaultValue, out, bufferSize);
+}
+
+bool PrivateProfileEdit::Set(std::string_view section, std::string_view key, std::string_view value) {
+  if (m_error) return false;
+  if (Trim(key).empty()) {
+    m_error = EINVAL;
+    return false;
+  }
+  m_bytes = WithKey(m_bytes, section, key, value);
+  m_changed = true;
+  return true;
+}
+
+bool PrivateProfileEdit::Commit() {
+  if (m_error) return false;
+  if (!m_changed) return true;
+  m_error = ReplaceFile(m_fileName, m_bytes, m_exists);
+  if (m_error) return false;
+  m_exists = true;
+  m_changed = false;
+  return true;
 }

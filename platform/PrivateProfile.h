@@ -20,6 +20,34 @@ int32_t GetPrivateProfileString(std::string_view section, std::string_view key, 
 // Sets key in section to value, adding the key at the end of its section, the section at the end
 // of the file and the file itself when missing; every other line stays as it was. The file is
 // written under a temporary name in its folder and renamed into place, so a failed write leaves
-// the old file whole. Returns false when the file could not be read or written.
+// the old file whole (a symbolic link stays a link; its target is replaced). Returns false when
+// the file could not be read or written, with the system's error number in errorNumber.
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
-                               const std::string& fileName);
+                               const std::string& fileName, int* errorNumber = nullptr);
+
+// A group of changes to one settings file: read once when made, changed in memory, written once
+// by Commit, so that the file goes from its old content to its new content in one step. Reads
+// through Get see the changes made so far.
+class PrivateProfileEdit {
+ public:
+  explicit PrivateProfileEdit(std::string fileName);
+
+  // As GetPrivateProfileString, from the content as changed so far.
+  int32_t Get(std::string_view section, std::string_view key, std::string_view defaultValue, std::string& out,
+              int32_t bufferSize) const;
+  // As WritePrivateProfileString, in memory; false when the file could not be read or the key is empty.
+  bool Set(std::string_view section, std::string_view key, std::string_view value);
+  // Writes the changed content once; nothing when unchanged. False when it could not be written.
+  bool Commit();
+  bool Changed() const { return m_changed; }
+  const std::string& FileName() const { return m_fileName; }
+  // The system's error number of the failed read or write; 0 when none failed.
+  int ErrorNumber() const { return m_error; }
+
+ private:
+  std::string m_fileName;
+  std::string m_bytes;
+  bool m_exists = false;
+  bool m_changed = false;
+  int m_error = 0;
+};
