@@ -91,7 +91,17 @@ void clsOptions::SetUkvScreenState(int32_t val) {
   if (m_keyboard) m_keyboard->SetScreenState(val);
 }
 
+void clsOptions::ChooseTouchScreen(bool on) {
+  TouchScreen = on;
+  m_touchScreenApplied = !on;  // a change: the user's choice
+  Update();
+}
+
 void clsOptions::Update() {
+  // A switch changed since the last Update is the user's choice for this run: it is what gets
+  // saved, whatever the keyboard server does. An unchanged one only applies what was stored.
+  const bool chosen = TouchScreen != m_touchScreenApplied;
+  if (chosen) m_touchScreenSuspended = false;
   if (!TouchScreen) {
     m_keyboard.reset();
   } else if (!m_keyboard) {
@@ -111,10 +121,12 @@ void clsOptions::Update() {
       m_touchScreenSuspended = false;
     } else {
       TouchScreen = false;
-      m_touchScreenSuspended = true;
+      // The stored choice stays for the next start; a choice of this run is saved as it shows.
+      if (!chosen) m_touchScreenSuspended = true;
       ShowErrorReport(failure.Number, failure.Description, failure.Source);
     }
   }
+  m_touchScreenApplied = TouchScreen;
   UpdateEvent();
 }
 
@@ -128,6 +140,8 @@ void clsOptions::GetSettings(std::string_view appName, std::string_view section)
     ReportColorClass->SetCustomTraceColor(
         i, r.Lng(Indexed("ReportTraceColor", i), ReportColorClass->CustomTraceColor(i)));
   TouchScreen = r.Bool("Touchscreen", false);
+  m_touchScreenApplied = TouchScreen;  // what was stored, not a choice of this run
+  m_touchScreenSuspended = false;
   GraphLogoFile = r.Text("GraphLogoFile", kLogoFile);
   ShowCenterSpan = r.Bool("ShowCenterSpan", true);
   MarkerFontSizePercent = r.Lng("MarkerFontSizePercent", 100);
@@ -159,7 +173,7 @@ void clsOptions::SaveSettings(std::string_view appName, std::string_view section
   if (!m_settingsRead) return;
   IniSaveGroup group;  // every option in one change of the file
   auto put = [&](std::string_view key, const SettingValue& v) { SaveIniSetting(appName, section, key, v); };
-  put("Touchscreen", TouchScreen || m_touchScreenSuspended);
+  put("Touchscreen", TouchScreenChoice());
   put("GraphLogoFile", GraphLogoFile);
   put("ShowCenterSpan", ShowCenterSpan);
   put("ColorScheme", ColorScheme());

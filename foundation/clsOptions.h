@@ -74,9 +74,15 @@ class clsOptions {
   void SetUkvScreenState(int32_t val);
 
   // Applies TouchScreen (creates or releases the keyboard server) and raises UpdateEvent. A server
-  // that cannot be created is reported and the touch screen stays off for this run (the stored
-  // setting is kept).
+  // that cannot be created is reported and the touch screen stays off for this run. A changed
+  // TouchScreen is the user's choice and is what SaveSettings stores; when a stored True only
+  // could not be applied, True is kept for the next start.
   void Update();
+  // The user's choice of the touch screen in this run (from the options dialog): applied at once
+  // and saved as chosen, also when it was off because the keyboard server was missing.
+  void ChooseTouchScreen(bool on);
+  // The touch-screen switch as SaveSettings stores it.
+  bool TouchScreenChoice() const { return TouchScreen || m_touchScreenSuspended; }
   void RaiseSetScreenSize(float& pixelWidth, float& pixelHeight) { SetScreenSize(pixelWidth, pixelHeight); }
   void RaiseGetScreenSize(float& pixelWidth, float& pixelHeight) { GetScreenSize(pixelWidth, pixelHeight); }
 
@@ -99,6 +105,8 @@ class clsOptions {
   std::shared_ptr<IComMonitor> m_comMonitor;
   Event<>::Subscription m_monitorUnload;
   bool m_settingsRead = false;
-  // The keyboard server could not be created: off for this run, still stored as on.
+  // A stored True whose keyboard server could not be created: off for this run, still stored as on.
   bool m_touchScreenSuspended = false;
+  // TouchScreen as the last Update (or GetSettings) left it; a different value is a new choice.
+  bool m_touchScreenApplied = false;
 };

@@ -13,6 +13,7 @@
 #include "foundation/modSettings.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
+#include "platform/FileReplace.h"
 #include "platform/Text.h"
 
 std::vector<std::string> CommandArgs;
@@ -115,6 +116,12 @@ void Main() {
         for (const char* ext : {"ini", "vcm", "sst", "vsi"}) DeleteAppDataFile(ext);
       }
     }
+    if (int err = MakeDataFolder()) {
+      Error e = Error::System(err, "modMain.Main");
+      throw Error(e.Number, e.Source, "The data folder " + DataFolder() + " cannot be made: " + e.Description);
+    }
+    // Temporary files of saves that were killed, ours only and only when no save still holds them.
+    FileReplace::RemoveLeftoversIn(DataFolder());
     IniFileName = GetAppDataFile("ini");
     InitCommonCtrls();
     IAppServices* services = AppServices();
