@@ -93,15 +93,11 @@ void clsOptions::SetUkvScreenState(int32_t val) {
 
 void clsOptions::ChooseTouchScreen(bool on) {
   TouchScreen = on;
-  m_touchScreenApplied = !on;  // a change: the user's choice
+  m_touchScreenSuspended = false;  // what was stored before no longer counts
   Update();
 }
 
 void clsOptions::Update() {
-  // A switch changed since the last Update is the user's choice for this run: it is what gets
-  // saved, whatever the keyboard server does. An unchanged one only applies what was stored.
-  const bool chosen = TouchScreen != m_touchScreenApplied;
-  if (chosen) m_touchScreenSuspended = false;
   if (!TouchScreen) {
     m_keyboard.reset();
   } else if (!m_keyboard) {
@@ -121,12 +117,11 @@ void clsOptions::Update() {
       m_touchScreenSuspended = false;
     } else {
       TouchScreen = false;
-      // The stored choice stays for the next start; a choice of this run is saved as it shows.
-      if (!chosen) m_touchScreenSuspended = true;
+      // Off for this run only: the choice (stored or made now) stays for the next start.
+      m_touchScreenSuspended = true;
       ShowErrorReport(failure.Number, failure.Description, failure.Source);
     }
   }
-  m_touchScreenApplied = TouchScreen;
   UpdateEvent();
 }
 
@@ -140,7 +135,6 @@ void clsOptions::GetSettings(std::string_view appName, std::string_view section)
     ReportColorClass->SetCustomTraceColor(
         i, r.Lng(Indexed("ReportTraceColor", i), ReportColorClass->CustomTraceColor(i)));
   TouchScreen = r.Bool("Touchscreen", false);
-  m_touchScreenApplied = TouchScreen;  // what was stored, not a choice of this run
   m_touchScreenSuspended = false;
   GraphLogoFile = r.Text("GraphLogoFile", kLogoFile);
   ShowCenterSpan = r.Bool("ShowCenterSpan", true);

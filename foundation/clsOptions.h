@@ -74,12 +74,12 @@ class clsOptions {
   void SetUkvScreenState(int32_t val);
 
   // Applies TouchScreen (creates or releases the keyboard server) and raises UpdateEvent. A server
-  // that cannot be created is reported and the touch screen stays off for this run. A changed
-  // TouchScreen is the user's choice and is what SaveSettings stores; when a stored True only
-  // could not be applied, True is kept for the next start.
+  // that cannot be created is reported and the touch screen stays off for this run, while True
+  // stays the choice that SaveSettings stores.
   void Update();
-  // The user's choice of the touch screen in this run (from the options dialog): applied at once
-  // and saved as chosen, also when it was off because the keyboard server was missing.
+  // The user's choice of the touch screen in this run (the options dialog's switch): applied at
+  // once and saved as chosen, also while the touch screen is off because the keyboard server is
+  // missing (where writing False to TouchScreen changes nothing).
   void ChooseTouchScreen(bool on);
   // The touch-screen switch as SaveSettings stores it.
   bool TouchScreenChoice() const { return TouchScreen || m_touchScreenSuspended; }
@@ -107,6 +107,4 @@ class clsOptions {
   bool m_settingsRead = false;
   // A stored True whose keyboard server could not be created: off for this run, still stored as on.
   bool m_touchScreenSuspended = false;
-  // TouchScreen as the last Update (or GetSettings) left it; a different value is a new choice.
-  bool m_touchScreenApplied = false;
 };
