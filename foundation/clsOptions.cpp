@@ -126,6 +126,8 @@ void clsOptions::Update() {
 }
 
 void clsOptions::GetSettings(std::string_view appName, std::string_view section) {
+  // One reading of the file for all options, so they come from one version of it.
+  auto snapshot = std::make_unique<IniSaveGroup>();
   Reader r(appName, section);
   SetColorScheme(r.Lng("ColorScheme", 2));
   SetTraceColorScheme(r.Lng("TraceColorScheme", 0));
@@ -159,6 +161,7 @@ void clsOptions::GetSettings(std::string_view appName, std::string_view section)
     logo.SetFileName(GraphLogoFile);
     if (!logo.FileExists()) GraphLogoFile = LogoIn(ProgramFolder());
   }
+  snapshot.reset();
   Update();
   m_settingsRead = true;
 }

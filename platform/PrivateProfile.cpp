@@ -175,56 +175,6 @@ int32_t CopyValue(bool found, std::string_view value, std::string_view defaultVa
   return CopyOut(d, out, bufferSize);
 }
 
-// The file's bytes with key in section set to value.
-std::string WithKey(const std::string& bytes, std::string_view section, std::string_view key, std::string_view value) {
-  std::string_view wantSection = Trim(section), wantKey = Trim(key);
-  std::vector<Line> lines = SplitLines(bytes);
-  std::string eol = !lines.empty() && lines.front().end == "\r\n" ? "\r\n" : "\n";
-  std::string newLine = std::string(wantKey) + "=" + std::string(value);
-
-  // Where the key goes: its own line, or after the last entry of its section.
-  ptrdiff_t replace = -1, insertAfter = -1;
-  bool inSection = false, found = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string_view name, k, v;
-    if (SectionOf(lines[i].text, name)) {
-      if (found && inSection) break;
-      inSection = IEquals(name, wantSection);
-      if (inSection) {
-        found = true;
-        insertAfter = static_cast<ptrdiff_t>(i);
-      }
-      continue;
-    }
-    if (!inSection) continue;
-    if (KeyOf(lines[i].text, k, v) && IEquals(k, wantKey)) {
-      replace = static_cast<ptrdiff_t>(i);
-      break;
-    }
-    if (!Trim(lines[i].text).empty()) insertAfter = static_cast<ptrdiff_t>(i);
-  }
-
-  std::string result;
-  result.reserve(bytes.size() + newLine.size() + section.size() + 8);
-  auto put = [&](std::string_view text, std::string_view end) {
-    result.append(text);
-    result.append(end.empty() ? std::string_view(eol) : end);
-  };
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (static_cast<ptrdiff_t>(i) == replace) put(newLine, lines[i].end);
-    else put(lines[i].text, lines[i].end);
-    if (replace < 0 && found && static_cast<ptrdiff_t>(i) == insertAfter) put(newLine, eol);
-  }
-  if (!found) {
-    if (!lines.empty() && !Trim(lines.back().text).empty()) result += eol;
-    result += '[';
-    result.append(wantSection);
-    put("]", eol);
-    put(newLine, eol);
-  }
-  return result;
-}
-
 }  // namespace
 
 int32_t GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
@@ -245,28 +195,98 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
 }
 
 PrivateProfileEdit::PrivateProfileEdit(std::string fileName) : m_fileName(std::move(fileName)) {
+  std::string bytes;
   if (m_fileName.empty()) {
     m_error = ENOENT;
-  } else if (!ReadAll(m_fileName, m_bytes, m_exists)) {
-    m_error = errno ? errno : EIO;
-    m_bytes.clear();
+    return;
   }
+  if (!ReadAll(m_fileName, bytes, m_exists)) {
+    m_error = errno ? errno : EIO;
+    return;
+  }
+  for (const Line& line : SplitLines(bytes)) m_lines.push_back(MakeLine(std::string(line.text), std::string(line.end)));
+  m_eol = !m_lines.empty() && m_lines.front().end == "\r\n" ? "\r\n" : "\n";
+}
+
+PrivateProfileEdit::EditLine PrivateProfileEdit::MakeLine(std::string text, std::string end) {
+  EditLine line;
+  std::string_view name, k, v;
+  if (SectionOf(text, name)) {
+    line.kind = EditLine::Section;
+    line.name = std::string(name);
+  } else if (KeyOf(text, k, v)) {
+    line.kind = EditLine::Key;
+    line.name = std::string(k);
+    line.value = std::string(v);
+  }
+  line.blank = Trim(text).empty();
+  line.text = std::move(text);
+  line.end = std::move(end);
+  return line;
 }
 
 int32_t PrivateProfileEdit::Get(std::string_view section, std::string_view key, std::string_view defaultValue,
                                 std::string& out, int32_t bufferSize) const {
-  std::string_view value;
-  bool found = Lookup(m_bytes, section, key, value);
+  std::string_view wantSection = Trim(section), wantKey = Trim(key), value;
+  bool inSection = false, seenSection = false, found = false;
+  for (const EditLine& line : m_lines) {
+    if (line.kind == EditLine::Section) {
+      if (seenSection && inSection) break;  // only the first matching section counts
+      inSection = IEquals(line.name, wantSection);
+      seenSection = seenSection || inSection;
+      continue;
+    }
+    if (!inSection || line.kind != EditLine::Key || !IEquals(line.name, wantKey)) continue;
+    std::string_view v = line.value;
+    if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
+    value = v;
+    found = true;
+    break;
+  }
   return CopyValue(found, value, defaultValue, out, bufferSize);
 }
 
 bool PrivateProfileEdit::Set(std::string_view section, std::string_view key, std::string_view value) {
   if (m_error) return false;
-  if (Trim(key).empty()) {
+  std::string_view wantSection = Trim(section), wantKey = Trim(key);
+  if (wantKey.empty()) {
     m_error = EINVAL;
     return false;
   }
-  m_bytes = WithKey(m_bytes, section, key, value);
+  std::string newLine = std::string(wantKey) + "=" + std::string(value);
+  // Where the key goes: its own line, or after the last entry of its section.
+  ptrdiff_t replace = -1, insertAfter = -1;
+  bool inSection = false, found = false;
+  for (size_t i = 0; i < m_lines.size(); ++i) {
+    const EditLine& line = m_lines[i];
+    if (line.kind == EditLine::Section) {
+      if (found && inSection) break;
+      inSection = IEquals(line.name, wantSection);
+      if (inSection) {
+        found = true;
+        insertAfter = static_cast<ptrdiff_t>(i);
+      }
+      continue;
+    }
+    if (!inSection) continue;
+    if (line.kind == EditLine::Key && IEquals(line.name, wantKey)) {
+      replace = static_cast<ptrdiff_t>(i);
+      break;
+    }
+    if (!line.blank) insertAfter = static_cast<ptrdiff_t>(i);
+  }
+  // A rewritten file ends every line, the last one too.
+  if (!m_lines.empty() && m_lines.back().end.empty()) m_lines.back().end = m_eol;
+  if (replace >= 0) {
+    EditLine& line = m_lines[static_cast<size_t>(replace)];
+    line = MakeLine(std::move(newLine), std::move(line.end));
+  } else if (found) {
+    m_lines.insert(m_lines.begin() + insertAfter + 1, MakeLine(std::move(newLine), m_eol));
+  } else {
+    if (!m_lines.empty() && !m_lines.back().blank) m_lines.push_back(MakeLine("", m_eol));
+    m_lines.push_back(MakeLine("[" + std::string(wantSection) + "]", m_eol));
+    m_lines.push_back(MakeLine(std::move(newLine), m_eol));
+  }
   m_changed = true;
   return true;
 }
@@ -274,7 +294,15 @@ bool PrivateProfileEdit::Set(std::string_view section, std::string_view key, std
 bool PrivateProfileEdit::Commit() {
   if (m_error) return false;
   if (!m_changed) return true;
-  m_error = ReplaceFile(m_fileName, m_bytes, m_exists);
+  std::string bytes;
+  size_t size = 0;
+  for (const EditLine& line : m_lines) size += line.text.size() + line.end.size();
+  bytes.reserve(size);
+  for (const EditLine& line : m_lines) {
+    bytes += line.text;
+    bytes += line.end;
+  }
+  m_error = ReplaceFile(m_fileName, bytes, m_exists);
   if (m_error) return false;
   m_exists = true;
   m_changed = false;

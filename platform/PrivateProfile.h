@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Settings files of the INI kind, read and written one key at a time with nothing cached:
 // "[Section]" lines followed by "Key=Value" lines; lines starting with ";" are comments.
@@ -45,8 +46,18 @@ class PrivateProfileEdit {
   int ErrorNumber() const { return m_error; }
 
  private:
+  struct EditLine {
+    std::string text;  // without its line end
+    std::string end;   // "\r\n", "\n", or "" for a last line without one
+    // What the text is, taken once: a section line (name), a key line (name and value), or other.
+    enum Kind : uint8_t { Other, Section, Key } kind = Other;
+    bool blank = true;
+    std::string name, value;
+  };
+  static EditLine MakeLine(std::string text, std::string end);
   std::string m_fileName;
-  std::string m_bytes;
+  std::vector<EditLine> m_lines;
+  std::string m_eol = "\n";  // the file's own line end, for lines added
   bool m_exists = false;
   bool m_changed = false;
   int m_error = 0;
