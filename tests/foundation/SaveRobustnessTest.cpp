@@ -4,7 +4,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
@@ -369,6 +371,81 @@ TEST(HostileDisk, AReadOnlyFolderKeepsTheOldFilesAndSaysSoOnce) {
   chmod(dir.File("data").c_str(), 0755);
   if (rc == kCannotArrange) GTEST_SKIP() << "no read-only folder can be arranged here (root, no mount)";
   EXPECT_EQ(rc, 0);
+}
+
+// What a file of each kind gives back for a value that is no finite number.
+double ThroughSettings(double v) {
+  SaveIniSetting("", "Values", "V", v);
+  return SettingToDbl(GetIniSetting("", "Values", "V"));
+}
+double ThroughSettingsAsSingle(double v) {
+  SaveIniSetting("", "Values", "F", static_cast<float>(v));
+  return SettingToSng(GetIniSetting("", "Values", "F"));
+}
+double ThroughTaggedText(double v, const std::string& folder) {
+  clsIQData d;
+  d.SetFValues({1e6, 2e6});
+  d.SetValues({clsIQ(v, 1), clsIQ(2, v)});
+  {
+    clsFile f;
+    f.SetFileName(folder + "/set.txt");
+    f.FOpen(GENERIC_WRITE, CREATE_ALWAYS);
+    d.SaveToFile(f, "Values");
+    f.FClose();
+  }
+  clsFile f;
+  f.SetFileName(folder + "/set.txt");
+  f.FOpen(GENERIC_READ, OPEN_EXISTING);
+  const std::string opening = f.ReadLine();
+  clsIQData back;
+  back.ReadFromFile(f, opening.substr(opening.find(' ') + 1));
+  if (back.Size() != 2 || back.Value(0).QVal != 1 || back.Value(1).IVal != 2) return 0;
+  const double a = back.Value(0).IVal, b = back.Value(1).QVal;
+  return (std::isnan(a) && std::isnan(b)) || a == b ? a : 0;
+}
+double ThroughTouchstone(double v, const std::string& folder) {
+  clsTouchStone t;
+  t.Ask = [](const std::string&, int32_t, const std::string&) { return MsgBox::ResultYes; };
+  auto set = std::make_shared<clsIQData>();
+  set->SetName("S11");
+  set->SetFValues({1e6, 2e6});
+  set->SetValues({clsIQ(v, 0.5), clsIQ(0.25, v)});
+  t.IQData->Add(set);
+  t.SaveToTouchstone2(folder + "/v.s1p");
+  clsTouchStone back;
+  back.ReadTouchTone(folder, "v.s1p");
+  const clsIQData& r = *back.IQData->Item(1);
+  if (r.Size() != 2 || r.Value(0).QVal != 0.5 || r.Value(1).IVal != 0.25) return 0;
+  const double a = r.Value(0).IVal, b = r.Value(1).QVal;
+  return (std::isnan(a) && std::isnan(b)) || a == b ? a : 0;
+}
+
+TEST(NonFiniteValues, ReadBackAsTheSameValuesFromEveryKindOfFile) {
+  TempDir dir;
+  IniFileName = dir.File("Torvan.ini");
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  struct Kind {
+    const char* name;
+    std::function<double(double)> roundTrip;
+  } kinds[] = {
+      {"settings", ThroughSettings},
+      {"settings, single precision", ThroughSettingsAsSingle},
+      {"tagged text", [&](double v) { return ThroughTaggedText(v, dir.Path()); }},
+      {"Touchstone", [&](double v) { return ThroughTouchstone(v, dir.Path()); }},
+  };
+  for (const Kind& k : kinds) {
+    for (double v : {inf, -inf, nan, -1.5e-300}) {
+      double back = 0;
+      const Error e = CaughtError([&] { back = k.roundTrip(v); });
+      EXPECT_EQ(e.Number, 0) << k.name << " " << v << ": " << e.Description;
+      if (std::isnan(v)) {
+        EXPECT_TRUE(std::isnan(back)) << k.name;
+      } else if (std::isinf(v) || std::string(k.name) != "settings, single precision") {
+        EXPECT_EQ(back, v) << k.name;  // a tiny double is no single-precision value
+      }
+    }
+  }
+  IniFileName.clear();
 }
 
 }  // namespace
