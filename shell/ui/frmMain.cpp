@@ -10,6 +10,7 @@
 
 #include "foundation/clsOptions.h"
 #include "foundation/modMain.h"
+#include "foundation/modSettings.h"
 #include "foundation/ui/QtAppHooks.h"
 #include "foundation/ui/QtFormPlacement.h"
 
@@ -105,6 +106,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 void frmMain::Form_Unload() {
+  // The window's placement and what the program's end saves go to the settings file in one change.
+  IniSaveGroup settings;
   SaveFormPlacement(this);
   m_loaded = false;
   RemoveLoadedForm(this);
