@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-// Settings files of the INI kind, read and written one key at a time with nothing cached:
-// "[Section]" lines followed by "Key=Value" lines; lines starting with ";" are comments.
+// Settings files of the INI kind, read and written one key at a time with nothing cached (or a
+// group of keys at a time through PrivateProfileEdit): "[Section]" lines followed by "Key=Value" lines; lines starting with ";" are comments.
 // Section and key names ignore letter case (ASCII) and surrounding blanks; the first matching
 // section and the first matching key in it win. Files written by other programs may end lines in
 // CR LF or LF; bytes that are not UTF-8 read as Latin-1.

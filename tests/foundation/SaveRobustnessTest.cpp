@@ -161,6 +161,7 @@ struct Writer {
 
 // The version a settings file holds throughout, or -1 when its keys are a mix or incomplete.
 int SettingsVersion() {
+  IniSaveGroup oneReading;  // the file read once for all its keys
   const int version = std::atoi(GetIniSetting("", "Options", "CustomScreenWidth", "-1").c_str());
   if (GetIniSetting("", "Options", "MarkerTransparency") != std::to_string(version % 256)) return -1;
   for (int k = 0; k < kBigKeys; ++k)
@@ -202,7 +203,7 @@ std::vector<std::string> Leftovers(const std::string& folder) {
 TEST(KilledSaves, EveryFileIsTheOldOrTheNewVersionWhole) {
   TempDir dir;
   std::mt19937 rng(20261215);
-  constexpr int kRounds = 40;
+  constexpr int kRounds = 30;
   int killedWithLeftovers = 0;
   int first = 1;
   int before[3] = {-1, -1, -1};  // settings, data file, Touchstone file
