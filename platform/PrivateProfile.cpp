@@ -210,18 +210,23 @@ PrivateProfileEdit::PrivateProfileEdit(std::string fileName) : m_fileName(std::m
 
 PrivateProfileEdit::EditLine PrivateProfileEdit::MakeLine(std::string text, std::string end) {
   EditLine line;
-  std::string_view name, k, v;
-  if (SectionOf(text, name)) {
-    line.kind = EditLine::Section;
-    line.name = std::string(name);
-  } else if (KeyOf(text, k, v)) {
-    line.kind = EditLine::Key;
-    line.name = std::string(k);
-    line.value = std::string(v);
-  }
-  line.blank = Trim(text).empty();
   line.text = std::move(text);
   line.end = std::move(end);
+  const std::string_view t = line.text;
+  auto at = [&t](std::string_view part) { return static_cast<uint32_t>(part.data() - t.data()); };
+  std::string_view name, k, v;
+  if (SectionOf(t, name)) {
+    line.kind = EditLine::Section;
+    line.nameAt = at(name);
+    line.nameLength = static_cast<uint32_t>(name.size());
+  } else if (KeyOf(t, k, v)) {
+    line.kind = EditLine::Key;
+    line.nameAt = at(k);
+    line.nameLength = static_cast<uint32_t>(k.size());
+    line.valueAt = at(v);
+    line.valueLength = static_cast<uint32_t>(v.size());
+  }
+  line.blank = Trim(t).empty();
   return line;
 }
 
@@ -232,12 +237,12 @@ int32_t PrivateProfileEdit::Get(std::string_view section, std::string_view key, 
   for (const EditLine& line : m_lines) {
     if (line.kind == EditLine::Section) {
       if (seenSection && inSection) break;  // only the first matching section counts
-      inSection = IEquals(line.name, wantSection);
+      inSection = IEquals(line.Name(), wantSection);
       seenSection = seenSection || inSection;
       continue;
     }
-    if (!inSection || line.kind != EditLine::Key || !IEquals(line.name, wantKey)) continue;
-    std::string_view v = line.value;
+    if (!inSection || line.kind != EditLine::Key || !IEquals(line.Name(), wantKey)) continue;
+    std::string_view v = line.Value();
     if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
     value = v;
     found = true;
@@ -261,7 +266,7 @@ bool PrivateProfileEdit::Set(std::string_view section, std::string_view key, std
     const EditLine& line = m_lines[i];
     if (line.kind == EditLine::Section) {
       if (found && inSection) break;
-      inSection = IEquals(line.name, wantSection);
+      inSection = IEquals(line.Name(), wantSection);
       if (inSection) {
         found = true;
         insertAfter = static_cast<ptrdiff_t>(i);
@@ -269,7 +274,7 @@ bool PrivateProfileEdit::Set(std::string_view section, std::string_view key, std
       continue;
     }
     if (!inSection) continue;
-    if (line.kind == EditLine::Key && IEquals(line.name, wantKey)) {
+    if (line.kind == EditLine::Key && IEquals(line.Name(), wantKey)) {
       replace = static_cast<ptrdiff_t>(i);
       break;
     }

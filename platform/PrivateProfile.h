@@ -52,7 +52,10 @@ class PrivateProfileEdit {
     // What the text is, taken once: a section line (name), a key line (name and value), or other.
     enum Kind : uint8_t { Other, Section, Key } kind = Other;
     bool blank = true;
-    std::string name, value;
+    // Where the name and the value lie in text.
+    uint32_t nameAt = 0, nameLength = 0, valueAt = 0, valueLength = 0;
+    std::string_view Name() const { return std::string_view(text).substr(nameAt, nameLength); }
+    std::string_view Value() const { return std::string_view(text).substr(valueAt, valueLength); }
   };
   static EditLine MakeLine(std::string text, std::string end);
   std::string m_fileName;
