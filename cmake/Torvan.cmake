@@ -45,6 +45,8 @@ function(torvan_test label)
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()
+  # The source tree also for a test binary started by hand (ctest sets TORVAN_SOURCE_DIR too).
+  target_compile_definitions(${target} PRIVATE TORVAN_SOURCE_TREE="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label} ENVIRONMENT "TORVAN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

@@ -23,13 +23,17 @@ std::string WithSlash(std::string folder) {
   return folder;
 }
 
-void MakeFolders(const std::string& folder) {
+// Makes the folder and those above it; 0, or the errno of the part that could not be made.
+int MakeFolders(const std::string& folder) {
   for (size_t p = 1; p <= folder.size(); ++p) {
     if (p == folder.size() || folder[p] == '/') {
       std::string part = folder.substr(0, p);
-      if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return;
+      if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return errno;
     }
   }
+  struct stat st{};
+  if (::stat(folder.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
 const Location& Resolved() {
@@ -47,7 +51,7 @@ const Location& Resolved() {
   const char* home = std::getenv("HOME");
   loc.data = ChooseDataFolder(loc.program, ::access(loc.program.c_str(), W_OK) == 0, loc.name, xdg ? xdg : "",
                               home ? home : "");
-  if (loc.data != loc.program) MakeFolders(loc.data);
+  if (loc.data != loc.program) (void)MakeFolders(loc.data);  // failures are the start-up's to report
   loc.known = true;
   return loc;
 }
@@ -57,6 +61,11 @@ const Location& Resolved() {
 std::string ProgramFolder() { return Resolved().program; }
 std::string ProgramName() { return Resolved().name; }
 std::string DataFolder() { return Resolved().data; }
+
+int MakeDataFolder() {
+  const Location& loc = Resolved();
+  return MakeFolders(loc.data);
+}
 
 std::string ChooseDataFolder(const std::string& programFolder, bool programFolderWritable,
                              const std::string& programName, const std::string& xdgConfigHome,

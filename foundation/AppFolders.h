@@ -13,6 +13,9 @@ std::string ProgramFolder();
 std::string ProgramName();
 // The folder of the data files; created when it is the configuration folder.
 std::string DataFolder();
+// Makes the data folder (and those above it) when it is missing; 0, or the errno of the folder
+// that could not be made.
+int MakeDataFolder();
 
 // The data folder for a program folder that is (not) writable, from the environment's values
 // (either may be empty).

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
-#include <random>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include "foundation/modHelpers.h"
 #include "foundation/modWindows.h"
 #include "platform/Error.h"
+#include "platform/FileReplace.h"
 #include "platform/Text.h"
 
 extern char** environ;
@@ -26,6 +26,13 @@ constexpr int64_t kReadBlock = 65536;
 
 [[noreturn]] void NotOpen(const char* source) { throw Error::Object(203, source, "File not open"); }
 [[noreturn]] void SysError(const char* source, int err) { throw Error::System(err, source); }
+
+// A failed system call on a named file: the system's error with the file's name in front of its text.
+Error FileError(const char* source, int err, const std::string& name) {
+  Error e = Error::System(err, source);
+  if (name.empty()) return e;
+  return Error(e.Number, e.Source, name + ": " + e.Description);
+}
 
 int OpenFlags(uint32_t access) {
   bool r = (access & GENERIC_READ) != 0, w = (access & GENERIC_WRITE) != 0;
@@ -80,8 +87,8 @@ clsFile::clsFile() = default;
 
 clsFile::~clsFile() {
   try {
-    // A save abandoned by an exception must not replace the previous file.
-    if (!m_tempName.empty() && std::uncaught_exceptions() > m_uncaughtAtOpen) FDiscard();
+    // A save abandoned by an exception, or one whose writing failed, must not replace the previous file.
+    if (!m_tempName.empty() && (std::uncaught_exceptions() > m_uncaughtAtOpen || m_writeFailure)) FDiscard();
     else FClose();
   } catch (...) {
   }
@@ -171,7 +178,7 @@ void clsFile::FOpen(uint32_t accessMode, int32_t createMode) {
     case OPEN_ALWAYS: flags |= O_CREAT; break;
     case TRUNCATE_EXISTING: {
       struct stat st{};
-      if (::stat(name.c_str(), &st) != 0) SysError(src, errno);
+      if (::stat(name.c_str(), &st) != 0) throw FileError(src, errno, name);
       viaTemp = true;
       break;
     }
@@ -180,45 +187,43 @@ void clsFile::FOpen(uint32_t accessMode, int32_t createMode) {
   }
   int fd = -1;
   if (viaTemp) {
-    if (flags == O_RDONLY) flags = O_RDWR;
-    std::string d, f, b, e;
-    modWindows::SplitPath(name, d, f, b, e);
-    mode_t mode = 0666;
+    // A linked file stays a link: its target is what gets replaced.
+    std::string target = FileReplace::SaveTarget(name);
     struct stat st{};
-    bool exists = ::stat(name.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) SysError(src, EISDIR);
-    if (exists) mode = st.st_mode & 07777;
-    static std::mt19937_64 rng{std::random_device{}()};
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      std::string temp = d + f + "." + modWindows::JoinPath("", "", b, e) + ".tmp" + HexStr(static_cast<int32_t>(rng() & 0x7FFFFFFF), 8);
-      fd = ::open(temp.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, exists ? mode : 0666);
-      if (fd >= 0) {
-        if (exists) (void)fchmod(fd, mode);
-        m_tempName = temp;
-        m_targetName = name;
-      } else if (errno != EEXIST) {
-        SysError(src, errno);
-      }
-    }
-    if (fd < 0) SysError(src, EEXIST);
+    bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) throw FileError(src, EISDIR, name);
+    FileReplace::RemoveLeftovers(target);
+    std::string temp;
+    fd = FileReplace::CreateTemporary(target, exists ? (st.st_mode & 07777) : 0, temp);
+    if (fd < 0) throw FileError(src, errno, name);
+    m_tempName = temp;
+    m_targetName = target;
   } else {
     fd = OpenPlain(name, flags);
-    if (fd < 0) SysError(src, errno);
+    if (fd < 0) throw FileError(src, errno, name);
   }
   m_fd = fd;
   m_accessMode = accessMode;
   m_endOfFile = false;
   m_moveToEnd = true;
   m_crSeen = false;
+  m_writeFailure.reset();
   m_uncaughtAtOpen = std::uncaught_exceptions();
+}
+
+void clsFile::WriteFailed(const char* source, int err) {
+  Error e = FileError(source, err, m_targetName.empty() ? FileName() : m_targetName);
+  m_writeFailure = e;
+  throw e;
 }
 
 void clsFile::WriteAppendBuffer() {
   if (m_appendBuffer.empty()) return;
   constexpr const char* src = "clsFile.PutChunk";
   if (m_fd == -1) NotOpen(src);
+  if (m_writeFailure) throw *m_writeFailure;
   if (m_moveToEnd) {
-    if (::lseek(m_fd, 0, SEEK_END) < 0) SysError("clsFile.FSeek", errno);
+    if (::lseek(m_fd, 0, SEEK_END) < 0) WriteFailed("clsFile.FSeek", errno);
   }
   m_moveToEnd = false;
   size_t done = 0;
@@ -227,8 +232,9 @@ void clsFile::WriteAppendBuffer() {
     if (n < 0) {
       if (errno == EINTR) continue;
       // Keep what was not written, so nothing of the text is lost.
+      int err = errno;
       m_appendBuffer.erase(0, done);
-      SysError(src, errno);
+      WriteFailed(src, err);
     }
     done += static_cast<size_t>(n);
   }
@@ -237,39 +243,46 @@ void clsFile::WriteAppendBuffer() {
 
 void clsFile::FClose() {
   if (m_fd == -1) return;
-  WriteAppendBuffer();
-  int fd = m_fd;
-  std::string temp = std::move(m_tempName), target = std::move(m_targetName);
+  constexpr const char* src = "clsFile.FClose";
+  const std::string temp = std::move(m_tempName), target = std::move(m_targetName);
   m_tempName.clear();
   m_targetName.clear();
-  int syncErr = 0;
-  if (!temp.empty() && ::fsync(fd) != 0) syncErr = errno;
-  ::close(fd);
-  ResetClosed();
-  if (!temp.empty()) {
-    if (syncErr) {
-      ::unlink(temp.c_str());
-      SysError("clsFile.FClose", syncErr);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-      int err = errno;
-      ::unlink(temp.c_str());
-      SysError("clsFile.FClose", err);
-    }
+  std::optional<Error> failure;
+  try {
+    WriteAppendBuffer();
+  } catch (const Error& e) {
+    failure = e;
   }
+  if (!failure && m_writeFailure) failure = m_writeFailure;
+  const int fd = m_fd;
+  m_appendBuffer.clear();
+  m_writeFailure.reset();
+  ResetClosed();
+  // After a failed write the object is failed: what was written goes, and the close says why.
+  if (failure) {
+    if (!temp.empty()) FileReplace::Discard(fd, temp);
+    else ::close(fd);
+    throw Error(failure->Number, src, failure->Description);
+  }
+  if (temp.empty()) {
+    if (::close(fd) != 0 && errno != EINTR) throw FileError(src, errno, FileName());
+    return;
+  }
+  if (int err = FileReplace::Commit(fd, temp, target)) throw FileError(src, err, FileName());
 }
 
 void clsFile::FDiscard() {
   if (m_fd == -1) return;
-  if (m_tempName.empty()) {
+  if (m_tempName.empty() && !m_writeFailure) {
     FClose();
     return;
   }
-  ::close(m_fd);
-  ::unlink(m_tempName.c_str());
+  if (!m_tempName.empty()) FileReplace::Discard(m_fd, m_tempName);
+  else ::close(m_fd);
   m_tempName.clear();
   m_targetName.clear();
   m_appendBuffer.clear();
+  m_writeFailure.reset();
   ResetClosed();
 }
 
@@ -286,7 +299,8 @@ void clsFile::ResetClosed() {
 void clsFile::FFlush() {
   if (m_fd == -1) return;
   WriteAppendBuffer();
-  if (::fsync(m_fd) != 0 && errno != EINVAL) SysError("clsFile.FFlush", errno);
+  if (m_writeFailure) throw *m_writeFailure;
+  if (::fsync(m_fd) != 0 && errno != EINVAL) WriteFailed("clsFile.FFlush", errno);
   m_moveToEnd = true;
 }
 
@@ -302,7 +316,7 @@ int64_t clsFile::FileSize() {
   bool opened;
   OpenForCall(opened);
   struct stat st{};
-  if (::fstat(m_fd, &st) != 0) SysError("clsFile.FileSize", errno);
+  if (::fstat(m_fd, &st) != 0) throw FileError("clsFile.FileSize", errno, FileName());
   if (opened) FClose();
   return static_cast<int64_t>(st.st_size);
 }
@@ -310,7 +324,7 @@ int64_t clsFile::FileSize() {
 void clsFile::FDelete() {
   FClose();
   if (!FileExists()) return;
-  if (::unlink(FileName().c_str()) != 0) SysError("clsFile.FDelete", errno);
+  if (::unlink(FileName().c_str()) != 0) throw FileError("clsFile.FDelete", errno, FileName());
 }
 
 void clsFile::GetTimeStamp(DateValue* creation, DateValue* lastAccess, DateValue* lastWrite) {
@@ -318,7 +332,7 @@ void clsFile::GetTimeStamp(DateValue* creation, DateValue* lastAccess, DateValue
   bool opened;
   OpenForCall(opened);
   struct statx sx{};
-  if (::statx(m_fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) SysError(src, errno);
+  if (::statx(m_fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) throw FileError(src, errno, FileName());
   auto born = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
   if (creation) *creation = DateFromUnix(static_cast<std::time_t>(born));
   if (lastAccess) *lastAccess = DateFromUnix(static_cast<std::time_t>(sx.stx_atime.tv_sec));
@@ -339,7 +353,7 @@ void clsFile::SetTimeStamp(DateValue created, DateValue lastAccess, DateValue la
     throw Error::Object(201, src, "File open with wrong access mode");
   }
   timespec times[2] = {ToTimespec(lastAccess), ToTimespec(lastWrite)};
-  if (::futimens(m_fd, times) != 0) SysError(src, errno);
+  if (::futimens(m_fd, times) != 0) throw FileError(src, errno, FileName());
   if (opened) FClose();
 }
 
@@ -350,7 +364,7 @@ int64_t clsFile::FSeek(int32_t seekMethod, int64_t distance) {
   if (distance < 0) SysError(src, EINVAL);
   int whence = seekMethod == FILE_END ? SEEK_END : seekMethod == FILE_CURRENT ? SEEK_CUR : SEEK_SET;
   off_t r = ::lseek(m_fd, static_cast<off_t>(distance), whence);
-  if (r < 0) SysError(src, errno);
+  if (r < 0) throw FileError(src, errno, FileName());
   return static_cast<int64_t>(r);
 }
 
@@ -439,7 +453,7 @@ int32_t clsFile::FRead(int32_t bytesToRead, uint8_t* buffer) {
     ssize_t r = ::read(m_fd, buffer + got, static_cast<size_t>(bytesToRead) - got);
     if (r < 0) {
       if (errno == EINTR) continue;
-      SysError(src, errno);
+      throw FileError(src, errno, FileName());
     }
     if (r == 0) break;
     got += static_cast<size_t>(r);
@@ -455,13 +469,14 @@ int32_t clsFile::FRead(int32_t bytesToRead, std::vector<uint8_t>& buffer) {
 int32_t clsFile::FWrite(int32_t bytesToWrite, const uint8_t* buffer) {
   constexpr const char* src = "clsFile.FWrite";
   if (m_fd == -1) NotOpen(src);
+  if (m_writeFailure) throw *m_writeFailure;
   if (bytesToWrite <= 0) return 0;
   size_t done = 0;
   while (done < static_cast<size_t>(bytesToWrite)) {
     ssize_t r = ::write(m_fd, buffer + done, static_cast<size_t>(bytesToWrite) - done);
     if (r < 0) {
       if (errno == EINTR) continue;
-      SysError(src, errno);
+      WriteFailed(src, errno);
     }
     done += static_cast<size_t>(r);
   }
@@ -477,14 +492,15 @@ std::string clsFile::GetChunk(int64_t offset, int32_t bytesToRead) {
   constexpr const char* src = "clsFile.GetChunk";
   if (m_fd == -1) NotOpen(src);
   m_moveToEnd = true;
-  if (offset < 0 || ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) SysError(src, offset < 0 ? EINVAL : errno);
+  if (offset < 0 || ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+    throw FileError(src, offset < 0 ? EINVAL : errno, FileName());
   std::string s(bytesToRead > 0 ? static_cast<size_t>(bytesToRead) : 0, '\0');
   size_t got = 0;
   while (got < s.size()) {
     ssize_t r = ::read(m_fd, s.data() + got, s.size() - got);
     if (r < 0) {
       if (errno == EINTR) continue;
-      SysError(src, errno);
+      throw FileError(src, errno, FileName());
     }
     if (r == 0) break;
     got += static_cast<size_t>(r);
@@ -519,8 +535,11 @@ void clsFile::Spawn(const std::vector<std::string>& argv, const std::string& wor
                       : posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) {
-    if (objectErrorOnFailure) throw Error::Object(204, source, "Kan applicatie niet openen.");
-    SysError(source, rc);
+    // Name the program that could not be started, and why.
+    if (objectErrorOnFailure)
+      throw Error::Object(204, source, std::string("Kan applicatie niet openen.") + "\r\n" +
+                                           FileError(source, rc, argv[0]).Description);
+    throw FileError(source, rc, argv[0]);
   }
   // glibc reports a failed chdir or exec in the child as the result of the spawn itself.
   m_pid = static_cast<int32_t>(pid);
@@ -552,10 +571,15 @@ bool clsFile::WaitForInputIdle(int32_t milliseconds) {
 
 void clsFile::FOpenFileApplication(int32_t, std::string_view appName, std::string_view parameters) {
   std::vector<std::string> argv;
-  if (!appName.empty()) argv.emplace_back(appName);
-  else argv.emplace_back("xdg-open");
-  argv.push_back(FileName());
-  for (auto& w : SplitParameters(parameters)) argv.push_back(w);
+  if (!appName.empty()) {
+    argv.emplace_back(appName);
+    argv.push_back(FileName());
+    for (auto& w : SplitParameters(parameters)) argv.push_back(w);
+  } else {
+    // The desktop's handler takes the file alone; it refuses anything more.
+    argv.emplace_back("xdg-open");
+    argv.push_back(FileName());
+  }
   Spawn(argv, FilePath(), true, "clsFile.FOpenApplication", true);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <any>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "platform/Error.h"
 
 // Access and creation values of FOpen, as the callers and stored code pass them.
 constexpr uint32_t GENERIC_READ = 0x80000000u;
@@ -27,7 +29,10 @@ constexpr int32_t FILE_END = 2;
 //
 // A file created with CREATE_ALWAYS (or TRUNCATE_EXISTING) is written under a temporary name
 // in the same folder and renamed into place by FClose, so a save that fails half-way never
-// destroys the previous file; FDiscard (or an exception unwinding past the object) drops it.
+// destroys the previous file; FDiscard (or an exception unwinding past the object) drops it. A
+// linked file stays a link: the file it leads to is replaced. After a failed write the object is
+// failed: further writes raise the same error and FClose drops what was written (the old file
+// stays whole), closes the handle and raises it. System errors name the file in their text.
 class clsFile {
  public:
   clsFile();
@@ -67,9 +72,11 @@ class clsFile {
   int64_t FileSize();
   int64_t FieldSize() { return FileSize(); }
   void FDelete();
-  // Writes the append buffer and closes (renaming a temporary file into place).
+  // Writes the append buffer and closes (renaming a temporary file into place). The handle is
+  // closed also when this raises.
   void FClose();
-  // Closes without keeping what was written to a temporary name; other files close normally.
+  // Closes without keeping what was written to a temporary name; other files close normally
+  // (a failed one without raising).
   void FDiscard();
   void FFlush();
 
@@ -98,11 +105,14 @@ class clsFile {
   std::string TempPath() const;
 
   // Starts the named file as a program with the blank-separated parameters (double quotes group
-  // words); no shell is involved. The working folder is workDir, or FilePath when empty.
+  // words); no shell is involved. The working folder is workDir, or FilePath when empty. A program
+  // that cannot be started raises the system's error with its path.
   void FOpenApplication(int32_t hWnd, std::string_view parameters = {}, std::string_view workDir = {});
   // True while the started program runs after up to milliseconds of waiting; False without one.
   bool WaitForInputIdle(int32_t milliseconds);
-  // Opens the named file with appName, or with the desktop's handler (xdg-open) when empty.
+  // Opens the named file with appName and the parameters, or with the desktop's handler
+  // (xdg-open, which takes the file alone: parameters are not passed) when appName is empty. A
+  // program that cannot be started raises +204 with its path and the system's reason.
   void FOpenFileApplication(int32_t hWnd, std::string_view appName = {}, std::string_view parameters = {});
   int32_t TaskId() const { return m_pid; }
   // Another program's windows are not reachable here: no effect, and hWnd is 0.
@@ -114,6 +124,8 @@ class clsFile {
   // The state of a closed file: no handle, reading not started.
   void ResetClosed();
   void WriteAppendBuffer();
+  // Records a failed write (the object is failed from now on) and raises it.
+  [[noreturn]] void WriteFailed(const char* source, int err);
   bool FillBlock();
   void OpenForCall(bool& opened);
   void Spawn(const std::vector<std::string>& argv, const std::string& workDir, bool searchPath, const char* source,
@@ -129,6 +141,7 @@ class clsFile {
   std::string m_tempName;   // set while writing to a temporary name
   std::string m_targetName; // where the temporary file goes on close
   int m_uncaughtAtOpen = 0;
+  std::optional<Error> m_writeFailure;  // the first failed write since FOpen
   std::string m_block;
   int64_t m_fileLength = 0;
   int64_t m_consumed = 0;

@@ -91,6 +91,12 @@ void clsOptions::SetUkvScreenState(int32_t val) {
   if (m_keyboard) m_keyboard->SetScreenState(val);
 }
 
+void clsOptions::ChooseTouchScreen(bool on) {
+  TouchScreen = on;
+  m_touchScreenSuspended = false;  // what was stored before no longer counts
+  Update();
+}
+
 void clsOptions::Update() {
   if (!TouchScreen) {
     m_keyboard.reset();
@@ -111,6 +117,7 @@ void clsOptions::Update() {
       m_touchScreenSuspended = false;
     } else {
       TouchScreen = false;
+      // Off for this run only: the choice (stored or made now) stays for the next start.
       m_touchScreenSuspended = true;
       ShowErrorReport(failure.Number, failure.Description, failure.Source);
     }
@@ -119,6 +126,8 @@ void clsOptions::Update() {
 }
 
 void clsOptions::GetSettings(std::string_view appName, std::string_view section) {
+  // One reading of the file for all options, so they come from one version of it.
+  auto snapshot = std::make_unique<IniSaveGroup>();
   Reader r(appName, section);
   SetColorScheme(r.Lng("ColorScheme", 2));
   SetTraceColorScheme(r.Lng("TraceColorScheme", 0));
@@ -128,6 +137,7 @@ void clsOptions::GetSettings(std::string_view appName, std::string_view section)
     ReportColorClass->SetCustomTraceColor(
         i, r.Lng(Indexed("ReportTraceColor", i), ReportColorClass->CustomTraceColor(i)));
   TouchScreen = r.Bool("Touchscreen", false);
+  m_touchScreenSuspended = false;
   GraphLogoFile = r.Text("GraphLogoFile", kLogoFile);
   ShowCenterSpan = r.Bool("ShowCenterSpan", true);
   MarkerFontSizePercent = r.Lng("MarkerFontSizePercent", 100);
@@ -151,14 +161,16 @@ void clsOptions::GetSettings(std::string_view appName, std::string_view section)
     logo.SetFileName(GraphLogoFile);
     if (!logo.FileExists()) GraphLogoFile = LogoIn(ProgramFolder());
   }
+  snapshot.reset();
   Update();
   m_settingsRead = true;
 }
 
 void clsOptions::SaveSettings(std::string_view appName, std::string_view section) {
   if (!m_settingsRead) return;
+  IniSaveGroup group;  // every option in one change of the file
   auto put = [&](std::string_view key, const SettingValue& v) { SaveIniSetting(appName, section, key, v); };
-  put("Touchscreen", TouchScreen || m_touchScreenSuspended);
+  put("Touchscreen", TouchScreenChoice());
   put("GraphLogoFile", GraphLogoFile);
   put("ShowCenterSpan", ShowCenterSpan);
   put("ColorScheme", ColorScheme());

@@ -74,9 +74,15 @@ class clsOptions {
   void SetUkvScreenState(int32_t val);
 
   // Applies TouchScreen (creates or releases the keyboard server) and raises UpdateEvent. A server
-  // that cannot be created is reported and the touch screen stays off for this run (the stored
-  // setting is kept).
+  // that cannot be created is reported and the touch screen stays off for this run, while True
+  // stays the choice that SaveSettings stores.
   void Update();
+  // The user's choice of the touch screen in this run (the options dialog's switch): applied at
+  // once and saved as chosen, also while the touch screen is off because the keyboard server is
+  // missing (where writing False to TouchScreen changes nothing).
+  void ChooseTouchScreen(bool on);
+  // The touch-screen switch as SaveSettings stores it.
+  bool TouchScreenChoice() const { return TouchScreen || m_touchScreenSuspended; }
   void RaiseSetScreenSize(float& pixelWidth, float& pixelHeight) { SetScreenSize(pixelWidth, pixelHeight); }
   void RaiseGetScreenSize(float& pixelWidth, float& pixelHeight) { GetScreenSize(pixelWidth, pixelHeight); }
 
@@ -99,6 +105,6 @@ class clsOptions {
   std::shared_ptr<IComMonitor> m_comMonitor;
   Event<>::Subscription m_monitorUnload;
   bool m_settingsRead = false;
-  // The keyboard server could not be created: off for this run, still stored as on.
+  // A stored True whose keyboard server could not be created: off for this run, still stored as on.
   bool m_touchScreenSuspended = false;
 };

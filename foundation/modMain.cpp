@@ -10,8 +10,10 @@
 #include "foundation/clsFile.h"
 #include "foundation/clsOptions.h"
 #include "foundation/modHelpers.h"
+#include "foundation/modSettings.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
+#include "platform/FileReplace.h"
 #include "platform/Text.h"
 
 std::vector<std::string> CommandArgs;
@@ -114,6 +116,12 @@ void Main() {
         for (const char* ext : {"ini", "vcm", "sst", "vsi"}) DeleteAppDataFile(ext);
       }
     }
+    if (int err = MakeDataFolder()) {
+      Error e = Error::System(err, "modMain.Main");
+      throw Error(e.Number, e.Source, "The data folder " + DataFolder() + " cannot be made: " + e.Description);
+    }
+    // Temporary files of saves that were killed, ours only and only when no save still holds them.
+    FileReplace::RemoveLeftoversIn(DataFolder());
     IniFileName = GetAppDataFile("ini");
     InitCommonCtrls();
     IAppServices* services = AppServices();
@@ -166,6 +174,11 @@ void EndApplication() {
   Ignoring([&] {
     if (services) services->DisconnectVnaLink();
   });
+  // The windows' placements and the options go to the settings file in one change.
+  std::unique_ptr<IniSaveGroup> settings;
+  Ignoring([&] {
+    if (!IniFileName.empty()) settings = std::make_unique<IniSaveGroup>();
+  });
   for (IForm* form : LoadedForms()) {
     Ignoring([&] {
       // An earlier unload may have taken this window with it.
@@ -175,6 +188,7 @@ void EndApplication() {
   Ignoring([&] {
     if (AppOptions) AppOptions->SaveSettings(kAppTitle, kOptionsSection);
   });
+  Ignoring([&] { settings.reset(); });
   Ignoring([&] { AppOptions.reset(); });
   Ignoring([&] { GdipToken.reset(); });
 }
@@ -190,6 +204,7 @@ void ResetProgramState() {
   IniFileName.clear();
   StartedAsAutomationServer = false;
   g_commandLine.clear();
+  ResetSettingsReports();
 }
 
 std::string FormatErrorReport(int32_t number, const std::string& description, const std::string& source) {

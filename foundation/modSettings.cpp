@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "foundation/modHelpers.h"
 #include "foundation/modListView.h"
@@ -24,6 +27,35 @@ std::string Escape(std::string_view text) { return ReplaceText(ReplaceText(text,
 std::string Unescape(std::string_view text) { return ReplaceText(ReplaceText(text, "?||?", "\r\n"), "?QQ?", QuoteChar); }
 
 std::string FileOf(std::string_view iniFile) { return iniFile.empty() ? IniFileName : std::string(iniFile); }
+
+// The open save groups, by file: the changes collected so far and how many groups share them.
+struct OpenGroup {
+  std::unique_ptr<PrivateProfileEdit> edit;
+  int depth = 0;
+};
+std::map<std::string, OpenGroup>& OpenGroups() {
+  static std::map<std::string, OpenGroup> groups;
+  return groups;
+}
+PrivateProfileEdit* GroupOf(const std::string& file) {
+  auto& groups = OpenGroups();
+  auto it = groups.find(file);
+  return it == groups.end() ? nullptr : it->second.edit.get();
+}
+
+bool g_notSavedTold = false;
+
+// The settings could not be written: logged every time, the user told once per run.
+void ReportNotSaved(const std::string& file, int err) {
+  Error e = Error::System(err, "modSettings.SaveIniSetting");
+  std::string text = "The settings could not be saved to " + file + ": " + e.Description +
+                     "\r\nThe file keeps its earlier settings.";
+  std::fprintf(stderr, "Torvan: the settings could not be saved to %s: %s\n", file.c_str(), e.Description.c_str());
+  LogErrorReport(e.Number, text, e.Source);
+  if (g_notSavedTold) return;
+  g_notSavedTold = true;
+  ShowErrorReport(e.Number, text, e.Source);
+}
 
 // A stored value converted, or the fallback when it is no value of that kind.
 template <class T>
@@ -51,17 +83,47 @@ SettingValue::SettingValue(float value) {
   m_text = LocaleNumber(s);
 }
 
+IniSaveGroup::IniSaveGroup(std::string_view iniFile) : m_file(FileOf(iniFile)) {
+  OpenGroup& g = OpenGroups()[m_file];
+  if (g.depth++ == 0) g.edit = std::make_unique<PrivateProfileEdit>(m_file);
+}
+
+IniSaveGroup::~IniSaveGroup() {
+  auto& groups = OpenGroups();
+  auto it = groups.find(m_file);
+  if (it == groups.end() || --it->second.depth > 0) return;
+  std::unique_ptr<PrivateProfileEdit> edit = std::move(it->second.edit);
+  groups.erase(it);
+  try {
+    if (edit && edit->Changed() && !edit->Commit()) ReportNotSaved(m_file, edit->ErrorNumber());
+  } catch (...) {
+    // A report that itself fails must not end the program from a destructor.
+  }
+}
+
 void SaveIniSetting(std::string_view, std::string_view section, std::string_view key, const SettingValue& value,
                     std::string_view iniFile) {
-  WritePrivateProfileString(section, key, Escape(value.Text()), FileOf(iniFile));
+  const std::string file = FileOf(iniFile);
+  if (file.empty()) return;
+  int err = 0;
+  if (PrivateProfileEdit* edit = GroupOf(file)) {
+    // A file that cannot be read is reported when the group ends.
+    (void)edit->Set(section, key, Escape(value.Text()));
+    return;
+  }
+  if (!WritePrivateProfileString(section, key, Escape(value.Text()), file, &err)) ReportNotSaved(file, err);
 }
 
 std::string GetIniSetting(std::string_view, std::string_view section, std::string_view key,
                           const SettingValue& defaultValue, std::string_view iniFile) {
   std::string out;
-  GetPrivateProfileString(section, key, defaultValue.Text(), out, kValueBuffer - 1, FileOf(iniFile));
+  const std::string file = FileOf(iniFile);
+  if (PrivateProfileEdit* edit = GroupOf(file)) edit->Get(section, key, defaultValue.Text(), out, kValueBuffer - 1);
+  else GetPrivateProfileString(section, key, defaultValue.Text(), out, kValueBuffer - 1, file);
   return Unescape(out);
 }
+
+void ResetSettingsReports() { g_notSavedTold = false; }
 
 double SettingToDbl(std::string_view text) { return StrToDbl(text); }
 float SettingToSng(std::string_view text) {
@@ -80,6 +142,7 @@ bool SettingToBool(std::string_view text) {
 }
 
 void SaveFormPlacement(IFormPlacement& form) {
+  IniSaveGroup group;
   const std::string section = form.Name();
   const int16_t state = form.WindowState();
   SaveIniSetting("", section, "WindowState", state == 1 ? int16_t{0} : state);
@@ -122,6 +185,7 @@ std::string ControlKey(std::string_view controlName, std::string_view ownerText,
 }
 
 void SaveListViewSettings(IListView& lv, std::string_view ownerText, std::string_view suffix) {
+  IniSaveGroup group;
   const std::string section = ControlKey(lv.Name(), ownerText, suffix);
   for (int32_t c = 1; c <= lv.ColumnCount(); ++c)
     SaveIniSetting("", section, "Width " + lv.ColumnKey(c), CLng(lv.ColumnWidth(c)));

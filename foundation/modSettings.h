@@ -33,12 +33,31 @@ class SettingValue {
 };
 
 // appName selects nothing (callers pass the program's title); an empty iniFile means IniFileName.
-// A failed write is silent.
+// A write that fails leaves the file as it was; it is logged, and the user is told once per run
+// with the file's name and the system's reason.
 void SaveIniSetting(std::string_view appName, std::string_view section, std::string_view key,
                     const SettingValue& value, std::string_view iniFile = {});
 // The stored text, or the default's text when the file, section or key is missing.
 std::string GetIniSetting(std::string_view appName, std::string_view section, std::string_view key,
                           const SettingValue& defaultValue = {}, std::string_view iniFile = {});
+
+// While it lives, the saves to its file (IniFileName when empty) are collected and the file is
+// written once when it ends: a kill or a failure leaves the old file or the new one whole, never a
+// mix of the two. Reads of that file see the values saved so far. Groups of one file nest: an
+// inner group joins the outer one. The file is read when the (outermost) group begins.
+class IniSaveGroup {
+ public:
+  explicit IniSaveGroup(std::string_view iniFile = {});
+  ~IniSaveGroup();
+  IniSaveGroup(const IniSaveGroup&) = delete;
+  IniSaveGroup& operator=(const IniSaveGroup&) = delete;
+
+ private:
+  std::string m_file;
+};
+
+// Forgets that the user was told of settings that could not be saved (a new run, as tests need).
+void ResetSettingsReports();
 
 // The settings' text back to numbers and Booleans in the user's locale; text that is no number
 // (also the empty text) raises Type mismatch, a number out of range Overflow.

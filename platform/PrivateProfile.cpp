@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/FileReplace.h"
 #include "platform/Text.h"
 
 namespace {
@@ -30,7 +31,9 @@ bool ReadAll(const std::string& name, std::string& bytes, bool& exists) {
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
   struct stat st{};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
+    errno = err;
     return false;
   }
   exists = true;
@@ -39,7 +42,9 @@ bool ReadAll(const std::string& name, std::string& bytes, bool& exists) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
+      int err = errno;
       ::close(fd);
+      errno = err;
       return false;
     }
     if (n == 0) break;
@@ -113,97 +118,155 @@ int32_t CopyOut(std::string_view text, std::string& out, int32_t bufferSize) {
   return chars;
 }
 
-// Writes bytes to a fresh file in the target's folder and renames it over the target.
-bool ReplaceFile(const std::string& target, const std::string& bytes, bool exists) {
-  std::string real = target;
-  struct stat lst{};
-  if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    // Keep a linked settings file linked: write the file the link points at.
-    char resolved[PATH_MAX];
-    if (::realpath(target.c_str(), resolved)) real = resolved;
-  }
+// Writes bytes to a fresh file beside the target (the file a link leads to) and renames it over
+// the target. Returns 0 or the errno of the step that failed.
+int ReplaceFile(const std::string& fileName, const std::string& bytes, bool exists) {
+  const std::string target = FileReplace::SaveTarget(fileName);
+  FileReplace::RemoveLeftovers(target);
   mode_t mode = 0;
   if (exists) {
     struct stat st{};
-    if (::stat(real.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
   }
-  size_t slash = real.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : real.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? real : real.substr(slash + 1);
-  std::string temp = folder + "." + base + ".XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0;
+  std::string temp;
+  int fd = FileReplace::CreateTemporary(target, mode, temp);
+  if (fd < 0) return errno ? errno : EIO;
   size_t done = 0;
-  while (ok && done < bytes.size()) {
+  while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
-    } else {
-      done += static_cast<size_t>(n);
+      int err = errno;
+      FileReplace::Discard(fd, temp);
+      return err;
     }
+    done += static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), real.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return FileReplace::Commit(fd, temp, target);
+}
+
+// The value of key in the first matching section of the file's bytes.
+bool Lookup(const std::string& bytes, std::string_view section, std::string_view key, std::string_view& value) {
+  std::string_view wantSection = Trim(section), wantKey = Trim(key);
+  bool inSection = false, seenSection = false;
+  for (const Line& line : SplitLines(bytes)) {
+    std::string_view name, k, v;
+    if (SectionOf(line.text, name)) {
+      if (seenSection && inSection) break;  // only the first matching section counts
+      inSection = IEquals(name, wantSection);
+      seenSection = seenSection || inSection;
+      continue;
+    }
+    if (!inSection || !KeyOf(line.text, k, v) || !IEquals(k, wantKey)) continue;
+    if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
+    value = v;
+    return true;
+  }
+  return false;
+}
+
+int32_t CopyValue(bool found, std::string_view value, std::string_view defaultValue, std::string& out,
+                  int32_t bufferSize) {
+  out.clear();
+  if (bufferSize < 1) return 0;
+  if (found) return CopyOut(BytesToText(value), out, bufferSize);
+  std::string_view d = defaultValue;
+  while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
+  return CopyOut(d, out, bufferSize);
 }
 
 }  // namespace
 
 int32_t GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
                                 std::string& out, int32_t bufferSize, const std::string& fileName) {
-  out.clear();
-  if (bufferSize < 1) return 0;
-  std::string_view wantSection = Trim(section), wantKey = Trim(key);
   std::string bytes;
   bool exists = false;
-  if (!fileName.empty() && ReadAll(fileName, bytes, exists) && exists) {
-    bool inSection = false, seenSection = false;
-    for (const Line& line : SplitLines(bytes)) {
-      std::string_view name, k, v;
-      if (SectionOf(line.text, name)) {
-        if (seenSection && inSection) break;  // only the first matching section counts
-        inSection = IEquals(name, wantSection);
-        seenSection = seenSection || inSection;
-        continue;
-      }
-      if (!inSection || !KeyOf(line.text, k, v) || !IEquals(k, wantKey)) continue;
-      if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
-      return CopyOut(BytesToText(v), out, bufferSize);
-    }
-  }
-  std::string_view d = defaultValue;
-  while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
-  return CopyOut(d, out, bufferSize);
+  std::string_view value;
+  bool found = !fileName.empty() && ReadAll(fileName, bytes, exists) && exists && Lookup(bytes, section, key, value);
+  return CopyValue(found, value, defaultValue, out, bufferSize);
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
-                               const std::string& fileName) {
-  if (fileName.empty()) return false;
-  std::string_view wantSection = Trim(section), wantKey = Trim(key);
-  if (wantKey.empty()) return false;
-  std::string bytes;
-  bool exists = false;
-  if (!ReadAll(fileName, bytes, exists)) return false;
-  std::vector<Line> lines = SplitLines(bytes);
-  std::string eol = !lines.empty() && lines.front().end == "\r\n" ? "\r\n" : "\n";
-  std::string newLine = std::string(wantKey) + "=" + std::string(value);
+                               const std::string& fileName, int* errorNumber) {
+  PrivateProfileEdit edit(fileName);
+  bool ok = edit.Set(section, key, value) && edit.Commit();
+  if (errorNumber) *errorNumber = ok ? 0 : edit.ErrorNumber();
+  return ok;
+}
 
+PrivateProfileEdit::PrivateProfileEdit(std::string fileName) : m_fileName(std::move(fileName)) {
+  std::string bytes;
+  if (m_fileName.empty()) {
+    m_error = ENOENT;
+    return;
+  }
+  if (!ReadAll(m_fileName, bytes, m_exists)) {
+    m_error = errno ? errno : EIO;
+    return;
+  }
+  for (const Line& line : SplitLines(bytes)) m_lines.push_back(MakeLine(std::string(line.text), std::string(line.end)));
+  m_eol = !m_lines.empty() && m_lines.front().end == "\r\n" ? "\r\n" : "\n";
+}
+
+PrivateProfileEdit::EditLine PrivateProfileEdit::MakeLine(std::string text, std::string end) {
+  EditLine line;
+  line.text = std::move(text);
+  line.end = std::move(end);
+  const std::string_view t = line.text;
+  auto at = [&t](std::string_view part) { return static_cast<uint32_t>(part.data() - t.data()); };
+  std::string_view name, k, v;
+  if (SectionOf(t, name)) {
+    line.kind = EditLine::Section;
+    line.nameAt = at(name);
+    line.nameLength = static_cast<uint32_t>(name.size());
+  } else if (KeyOf(t, k, v)) {
+    line.kind = EditLine::Key;
+    line.nameAt = at(k);
+    line.nameLength = static_cast<uint32_t>(k.size());
+    line.valueAt = at(v);
+    line.valueLength = static_cast<uint32_t>(v.size());
+  }
+  line.blank = Trim(t).empty();
+  return line;
+}
+
+int32_t PrivateProfileEdit::Get(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                std::string& out, int32_t bufferSize) const {
+  std::string_view wantSection = Trim(section), wantKey = Trim(key), value;
+  bool inSection = false, seenSection = false, found = false;
+  for (const EditLine& line : m_lines) {
+    if (line.kind == EditLine::Section) {
+      if (seenSection && inSection) break;  // only the first matching section counts
+      inSection = IEquals(line.Name(), wantSection);
+      seenSection = seenSection || inSection;
+      continue;
+    }
+    if (!inSection || line.kind != EditLine::Key || !IEquals(line.Name(), wantKey)) continue;
+    std::string_view v = line.Value();
+    if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
+    value = v;
+    found = true;
+    break;
+  }
+  return CopyValue(found, value, defaultValue, out, bufferSize);
+}
+
+bool PrivateProfileEdit::Set(std::string_view section, std::string_view key, std::string_view value) {
+  if (m_error) return false;
+  std::string_view wantSection = Trim(section), wantKey = Trim(key);
+  if (wantKey.empty()) {
+    m_error = EINVAL;
+    return false;
+  }
+  std::string newLine = std::string(wantKey) + "=" + std::string(value);
   // Where the key goes: its own line, or after the last entry of its section.
   ptrdiff_t replace = -1, insertAfter = -1;
   bool inSection = false, found = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string_view name, k, v;
-    if (SectionOf(lines[i].text, name)) {
+  for (size_t i = 0; i < m_lines.size(); ++i) {
+    const EditLine& line = m_lines[i];
+    if (line.kind == EditLine::Section) {
       if (found && inSection) break;
-      inSection = IEquals(name, wantSection);
+      inSection = IEquals(line.Name(), wantSection);
       if (inSection) {
         found = true;
         insertAfter = static_cast<ptrdiff_t>(i);
@@ -211,30 +274,42 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
       continue;
     }
     if (!inSection) continue;
-    if (KeyOf(lines[i].text, k, v) && IEquals(k, wantKey)) {
+    if (line.kind == EditLine::Key && IEquals(line.Name(), wantKey)) {
       replace = static_cast<ptrdiff_t>(i);
       break;
     }
-    if (!Trim(lines[i].text).empty()) insertAfter = static_cast<ptrdiff_t>(i);
+    if (!line.blank) insertAfter = static_cast<ptrdiff_t>(i);
   }
+  // A rewritten file ends every line, the last one too.
+  if (!m_lines.empty() && m_lines.back().end.empty()) m_lines.back().end = m_eol;
+  if (replace >= 0) {
+    EditLine& line = m_lines[static_cast<size_t>(replace)];
+    line = MakeLine(std::move(newLine), std::move(line.end));
+  } else if (found) {
+    m_lines.insert(m_lines.begin() + insertAfter + 1, MakeLine(std::move(newLine), m_eol));
+  } else {
+    if (!m_lines.empty() && !m_lines.back().blank) m_lines.push_back(MakeLine("", m_eol));
+    m_lines.push_back(MakeLine("[" + std::string(wantSection) + "]", m_eol));
+    m_lines.push_back(MakeLine(std::move(newLine), m_eol));
+  }
+  m_changed = true;
+  return true;
+}
 
-  std::string result;
-  result.reserve(bytes.size() + newLine.size() + section.size() + 8);
-  auto put = [&](std::string_view text, std::string_view end) {
-    result.append(text);
-    result.append(end.empty() ? std::string_view(eol) : end);
-  };
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (static_cast<ptrdiff_t>(i) == replace) put(newLine, lines[i].end);
-    else put(lines[i].text, lines[i].end);
-    if (replace < 0 && found && static_cast<ptrdiff_t>(i) == insertAfter) put(newLine, eol);
+bool PrivateProfileEdit::Commit() {
+  if (m_error) return false;
+  if (!m_changed) return true;
+  std::string bytes;
+  size_t size = 0;
+  for (const EditLine& line : m_lines) size += line.text.size() + line.end.size();
+  bytes.reserve(size);
+  for (const EditLine& line : m_lines) {
+    bytes += line.text;
+    bytes += line.end;
   }
-  if (!found) {
-    if (!lines.empty() && !Trim(lines.back().text).empty()) result += eol;
-    result += '[';
-    result.append(wantSection);
-    put("]", eol);
-    put(newLine, eol);
-  }
-  return ReplaceFile(fileName, result, exists);
+  m_error = ReplaceFile(m_fileName, bytes, m_exists);
+  if (m_error) return false;
+  m_exists = true;
+  m_changed = false;
+  return true;
 }

@@ -33,8 +33,13 @@ class TorvanServices : public IAppServices {
 };
 
 // A termination request (SIGTERM, SIGINT, SIGHUP) closes the main window as the user would, so the
-// program ends through its normal shut-down and keeps its settings.
+// program ends through its normal shut-down and keeps its settings. Open message boxes (also those
+// of the start) end first, as if cancelled.
 void CloseOnTerminationSignals(TorvanServices& services);
+// Back to the system's default handling of those signals (the services may go).
+void StopClosingOnTerminationSignals();
+// A termination signal arrived since CloseOnTerminationSignals.
+bool TerminationRequested();
 
 // Runs the program in an application that exists: Main, then the event loop while the main
 // window (or an automation client) keeps it alive. Returns the exit code.

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     SetCommandLine(argc, argv);  // Qt's own options are gone from argv by now
     CloseOnTerminationSignals(services);
     rc = RunTorvan(services);
+    StopClosingOnTerminationSignals();
     SetAppServices(nullptr);
   }
   SetAppHooks(nullptr);

@@ -14,6 +14,7 @@
 #include "control/ui/uctVNAControl.h"
 #include "foundation/clsOptions.h"
 #include "foundation/modMain.h"
+#include "foundation/modSettings.h"
 #include "foundation/ui/QtAppHooks.h"
 #include "foundation/ui/QtFormPlacement.h"
 #include "platform/Error.h"
@@ -162,6 +163,8 @@ void frmMain::Form_Unload() {
   tmrConnect->stop();
   m_statusSub.Reset();
   uctVNAControl1->SetVNAControl(nullptr);
+  // The window's placement and what the program's end saves go to the settings file in one change.
+  IniSaveGroup settings;
   SaveFormPlacement(this);
   m_loaded = false;
   RemoveLoadedForm(this);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 
 #include <QFileInfo>
 #include <QLabel>
@@ -113,6 +115,36 @@ TEST_F(Program, StartsShowsItsWindowAndSavesItsSettingsWhenClosed) {
   EXPECT_NE(GetIniSetting("", "frmMain", "Width"), "");
   for (const char* ext : {"vcm", "sst", "vsi"})
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir.File(std::string("Torvan.") + ext)))) << ext;
+}
+
+TEST_F(Program, ATerminationSignalEndsABoxOfTheStartAndTheNormalShutDownRuns) {
+  // The keyboard server is missing: the start shows its report and waits for it.
+  dir.Write("Torvan Default.ini", "[Options]\nTouchscreen=True\nMarkerTransparency=77\n");
+  TorvanServices services(&hooks);
+  SetAppServices(&services);
+  SetCommandLine("");
+  CloseOnTerminationSignals(services);
+  int boxes = 0;
+  std::function<void(QMessageBox*)> signalOnce = [&](QMessageBox*) {
+    ++boxes;
+    ::raise(SIGTERM);  // as the system asks the program to end; nobody presses OK
+  };
+  WhenModal<QMessageBox>(signalOnce);
+  const int rc = RunTorvan(services);
+  StopClosingOnTerminationSignals();
+  SetAppServices(nullptr);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(TerminationRequested());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(ApplicationEnded());
+  EXPECT_EQ(AppOptions, nullptr);
+  EXPECT_NE(rc, 0);  // it did not run
+  EXPECT_FALSE(services.MainWindow() && services.MainWindow()->isVisible());
+  // The shut-down saved the settings, the stored choice of the touch screen with them.
+  IniFileName = dir.File("Torvan.ini");
+  EXPECT_EQ(GetIniSetting("", "Options", "MarkerTransparency"), "77");
+  EXPECT_EQ(GetIniSetting("", "Options", "Touchscreen"), "True");
+  EXPECT_EQ(GetIniSetting("", "Options", "PortAutoConnect"), "True");
 }
 
 TEST_F(Program, TheMainWindowAnswersTheScreenSizeEvents) {

@@ -9,6 +9,7 @@
 #include "calibration/clsVNACalKitManager.h"
 #include "foundation/clsFile.h"
 #include "tests/calibration/TaggedText.h"
+#include "tests/support/SourceTree.h"
 
 namespace {
 
@@ -282,10 +283,8 @@ namespace {
 
 // The kit file template a clean start copies reads back as the manager a new program starts with.
 TEST(CalKitTemplate, ReadsBackAsTheDefaultManager) {
-  const char* src = std::getenv("TORVAN_SOURCE_DIR");
-  ASSERT_NE(src, nullptr);
   clsFile f;
-  f.SetFileName(std::string(src) + "/app/torvan/templates/Torvan Default.vcm");
+  f.SetFileName(SourceTree() + "/app/torvan/templates/Torvan Default.vcm");
   f.FOpen(GENERIC_READ, OPEN_EXISTING);
   clsVNACalKitManager fromTemplate;
   fromTemplate.Connectors().Clear();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -283,6 +284,35 @@ TEST(FileObject, StartsProgramsWithoutAShell) {
   EXPECT_FALSE(missing.WaitForInputIdle(10));
   EXPECT_EQ(f.hWnd(), 0);
   EXPECT_EQ(f.TempPath().back(), '/');
+}
+
+TEST(FileObject, OpensDocumentsWithTheDesktopHandlerAndNamesWhatCannotStart) {
+  TempDir dir;
+  // A stand-in for the desktop's handler that records its arguments and refuses extra ones.
+  std::string handler = dir.Write("bin/xdg-open",
+                                  "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + dir.File("args") +
+                                      "\"\n[ $# -eq 1 ] || exit 1\n");
+  chmod(handler.c_str(), 0755);
+  const char* oldPath = getenv("PATH");
+  std::string saved = oldPath ? oldPath : "";
+  setenv("PATH", (dir.File("bin") + ":" + saved).c_str(), 1);
+  clsFile f;
+  f.SetFileName(dir.Write("report one.pdf", "%PDF"));
+  f.FOpenFileApplication(0, "", "--page 2");
+  int status = -1;
+  ASSERT_EQ(waitpid(f.TaskId(), &status, 0), f.TaskId());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(TempDir::Read(dir.File("args")), dir.File("report one.pdf") + "|");
+  setenv("PATH", saved.c_str(), 1);
+
+  // A program that is not there: the error names it and says why.
+  std::string text;
+  EXPECT_EQ(ErrorOf([&] { f.FOpenFileApplication(0, dir.File("no-viewer")); }, nullptr, &text), ObjectErrorBase + 204);
+  EXPECT_EQ(text, "Kan applicatie niet openen.\r\n" + dir.File("no-viewer") + ": No such file or directory");
+  clsFile missing;
+  missing.SetFileName(dir.File("nothing-here"));
+  EXPECT_EQ(ErrorOf([&] { missing.FOpenApplication(0); }, nullptr, &text), ENOENT);
+  EXPECT_EQ(text, dir.File("nothing-here") + ": No such file or directory");
 }
 
 }  // namespace

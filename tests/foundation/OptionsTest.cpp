@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "foundation/AppFolders.h"
 #include "foundation/clsOptions.h"
 #include "foundation/modMain.h"
@@ -195,6 +197,36 @@ TEST_F(Options, AMissingKeyboardServerTurnsTheTouchScreenOffForThisRun) {
   o.TouchScreen = true;
   o.Update();
   EXPECT_EQ(services.keyboardsCreated, 1);
+}
+
+TEST_F(Options, TheTouchScreenChoiceOfARunWithoutKeyboardServerIsSaved) {
+  services.keyboardAvailable = false;
+  struct Case {
+    const char* name;
+    std::function<void(clsOptions&)> user;
+    const char* saved;
+  } cases[] = {
+      {"no choice made", [](clsOptions&) {}, "True"},
+      {"switched off", [](clsOptions& o) { o.ChooseTouchScreen(false); }, "False"},
+      {"switched on again", [](clsOptions& o) { o.ChooseTouchScreen(true); }, "True"},
+      {"on, then off",
+       [](clsOptions& o) {
+         o.ChooseTouchScreen(true);  // fails again: off for the run, as the report says
+         o.ChooseTouchScreen(false);
+       },
+       "False"},
+  };
+  for (const Case& c : cases) {
+    dir.Write("Torvan.ini", "[Options]\nTouchscreen=True\n");
+    clsOptions o;
+    o.GetSettings("Torvan", "Options");
+    o.Update();  // as the start does once more
+    EXPECT_TRUE(o.TouchScreenChoice()) << c.name;
+    c.user(o);
+    EXPECT_FALSE(o.TouchScreen) << c.name;
+    o.SaveSettings("Torvan", "Options");
+    EXPECT_EQ(Stored("Touchscreen"), c.saved) << c.name;
+  }
 }
 
 TEST_F(Options, OneMonitorWindowAtATime) {

@@ -203,6 +203,29 @@ TEST_F(Startup, AnAutomationServerStartsWithoutAWindow) {
   EXPECT_TRUE(services.main.loaded);
 }
 
+TEST_F(Startup, LeftoversOfKilledSavesGoAtTheStart) {
+  dir.Write(".Torvan.ini.tmp0000BEEF", "[Options]\nMarkerTransparency=1\n");
+  dir.Write(".Torvan.vcm.tmpC0FFEE00", std::string(30000, 'k'));
+  dir.Write(".notes.txt.tmp", "the user's");
+  Start("");
+  EXPECT_FALSE(Exists(".Torvan.ini.tmp0000BEEF"));
+  EXPECT_FALSE(Exists(".Torvan.vcm.tmpC0FFEE00"));
+  EXPECT_TRUE(Exists(".notes.txt.tmp"));
+  EXPECT_TRUE(hooks.boxes.empty());
+}
+
+TEST_F(Startup, ADataFolderThatCannotBeMadeIsReportedAsThat) {
+  // A file stands where a folder above the data folder would go.
+  dir.Write("config", "a file");
+  SetAppLocation(dir.Path(), "Torvan", dir.File("config/Torvan"));
+  Start("");
+  ASSERT_EQ(hooks.boxes.size(), 1u);
+  EXPECT_EQ(hooks.boxes[0].prompt, "Error 14 in modMain.Main: \r\nThe data folder " + dir.File("config/Torvan/") +
+                                       " cannot be made: Not a directory");
+  EXPECT_TRUE(ApplicationEnded());
+  EXPECT_TRUE(services.Entries("main.").empty());
+}
+
 TEST_F(Startup, ReportsFromTimerTicksWaitForTheTickToEnd) {
   QueueErrorReport(91, "x", "clsTransport.ITimer_Timer");
   EXPECT_TRUE(hooks.boxes.empty());

@@ -4,11 +4,12 @@
 #include <string>
 #include <unistd.h>
 
-// A fuzz input as a file: readers of the program take files, not buffers.
+// A fuzz input as a file: readers of the program take files, not buffers. Targets that write
+// their input back pass a folder in memory (see MemoryFolder), where saving costs no disk sync.
 class FuzzInputFile {
  public:
-  FuzzInputFile(const uint8_t* data, size_t size, const char* tag) {
-    std::string tmpl = std::string("/tmp/torvan-fuzz-") + tag + "-XXXXXX";
+  FuzzInputFile(const uint8_t* data, size_t size, const char* tag, const char* folder = "/tmp") {
+    std::string tmpl = std::string(folder) + "/torvan-fuzz-" + tag + "-XXXXXX";
     int fd = mkstemp(tmpl.data());
     if (fd < 0) return;
     size_t done = 0;
@@ -25,6 +26,9 @@ class FuzzInputFile {
   }
   FuzzInputFile(const FuzzInputFile&) = delete;
   FuzzInputFile& operator=(const FuzzInputFile&) = delete;
+
+  // /dev/shm when the system has it, else /tmp.
+  static const char* MemoryFolder() { return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp"; }
 
   // Empty when the file could not be made.
   const std::string& Path() const { return m_path; }

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes as a settings file through the reader, a write and the reading of the
-// options, as a hand-edited or damaged Torvan.ini would reach them. Nothing may escape.
+// options, as a hand-edited or damaged Torvan.ini would reach them. Nothing may escape. The file
+// lies in memory: what is measured is the reading and writing, not the disk's sync.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,7 +12,7 @@
 #include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzInputFile input(data, size, "ini");
+  FuzzInputFile input(data, size, "ini", FuzzInputFile::MemoryFolder());
   if (input.Path().empty()) return 0;
   const char* path = input.Path().c_str();
   std::string out;
