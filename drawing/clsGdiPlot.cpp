@@ -75,7 +75,8 @@ clsGdiPlot::~clsGdiPlot() {
 }
 
 void clsGdiPlot::ClearScreen(int16_t layer) {
-  if (layer == 0) PutBoxFill(0, 0, static_cast<float>(m_plotWidth), static_cast<float>(m_plotHeight), m_backColor, 255);
+  if (layer == 0)
+    PutBoxFill(layer, 0, 0, static_cast<float>(m_plotWidth), static_cast<float>(m_plotHeight), m_backColor, 255);
 }
 
 void clsGdiPlot::Refresh() { FlushPolyline(); }
