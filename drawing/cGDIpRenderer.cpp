@@ -109,8 +109,9 @@ void CardinalControls(const std::vector<QPointF>& pts, size_t i, double tension,
 
 double DistanceToChord(const QPointF& q, const QPointF& a, const QPointF& b) {
   const QPointF d = b - a;
-  const double len = std::hypot(d.x(), d.y());
-  if (len == 0) return std::hypot(q.x() - a.x(), q.y() - a.y());
+  // sqrt rather than hypot: this runs for every point of every trace.
+  const double len = std::sqrt(d.x() * d.x() + d.y() * d.y());
+  if (len == 0) return std::sqrt((q.x() - a.x()) * (q.x() - a.x()) + (q.y() - a.y()) * (q.y() - a.y()));
   return std::abs(d.x() * (q.y() - a.y()) - d.y() * (q.x() - a.x())) / len;
 }
 
