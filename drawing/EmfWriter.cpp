@@ -398,13 +398,11 @@ class Encoder {
                   FillAlpha());
         if (m_state->pen.style() == Qt::NoPen) continue;
         // The outline alone over the blended fill.
-        const auto brush = m_brush;
         RecordedState outline = *m_state;
         outline.brush = Qt::NoBrush;
         Brush(outline);
         Record(emr::RECTANGLE, [&](Bytes& b) { b.Rect(box.left(), box.top(), box.right() + 1, box.bottom() + 1); });
         Brush(*m_state);
-        (void)brush;
         continue;
       }
       Record(emr::RECTANGLE, [&](Bytes& b) { b.Rect(box.left(), box.top(), box.right(), box.bottom()); });

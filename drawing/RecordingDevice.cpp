@@ -82,7 +82,6 @@ class RecordingEngine : public QPaintEngine {
     auto& c = Command(RecordedCommand::Lines);
     c.first = static_cast<int32_t>(m_d->m_points.size());
     c.count = 2 * n;
-    QRectF b;
     for (int i = 0; i < n; ++i) {
       m_d->m_points.push_back(lines[i].p1());
       m_d->m_points.push_back(lines[i].p2());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "drawing/EmfWriter.h"
 #include "drawing/RecordingDevice.h"
 
 namespace gdi {
@@ -434,5 +435,12 @@ bool PlgBlt(Handle dst, const QPoint* points, Handle src, int32_t sx, int32_t sy
   Done(*d);
   return true;
 }
+
+QByteArray EnhMetaFileBits(Handle hemf) {
+  const EnhMetafile* e = Get<EnhMetafile>(hemf, Kind::EnhMetafile);
+  return e && e->recording ? EncodeEmf(*e->recording) : QByteArray();
+}
+
+bool DeleteEnhMetaFile(Handle hemf) { return Remove(hemf, Kind::EnhMetafile); }
 
 }  // namespace gdi

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <QByteArray>
 #include <QImage>
 #include <QPoint>
 
@@ -77,5 +78,10 @@ bool StretchBlt(Handle dst, int32_t x, int32_t y, int32_t w, int32_t h, Handle s
 // Maps the source rectangle onto the parallelogram of points[0] upper-left, points[1]
 // upper-right and points[2] lower-left.
 bool PlgBlt(Handle dst, const QPoint* points, Handle src, int32_t sx, int32_t sy, int32_t w, int32_t h);
+
+// The bytes of an enhanced metafile taken from a picture (cGDIpRenderer::GetHemfFromMetafile),
+// as an .emf file holds them; empty for a handle that is none.
+QByteArray EnhMetaFileBits(Handle hemf);
+bool DeleteEnhMetaFile(Handle hemf);
 
 }  // namespace gdi

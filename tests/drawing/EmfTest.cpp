@@ -255,8 +255,12 @@ TEST(EmfFile, SavedPictureReadsBackRecordByRecord) {
   EXPECT_EQ(count[82], 1) << "one font";
   EXPECT_EQ(count[70], 0) << "no EMF+ comments";
   for (const auto& r : records) {
-    if (r.type == 84) EXPECT_EQ(TextOf(r), "Hello");
-    if (r.type == 114) EXPECT_EQ(static_cast<uint8_t>(r.body[34]), 128) << "constant alpha";
+    if (r.type == 84) {
+      EXPECT_EQ(TextOf(r), "Hello");
+    }
+    if (r.type == 114) {
+      EXPECT_EQ(static_cast<uint8_t>(r.body[34]), 128) << "constant alpha";
+    }
   }
   // The first polyline is the joined pair: from (10, 10) through the corner (100, 10) to (100, 60).
   for (const auto& r : records) {

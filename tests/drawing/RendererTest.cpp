@@ -274,7 +274,9 @@ TEST(RendererMetafile, RenderMetafilePlaysAtItsOwnSize) {
   const int32_t hemf = r.GetHemfFromMetafile(mf);
   EXPECT_NE(hemf, 0);
   EXPECT_FALSE(r.RenderMetafile(mf, g, 0, 0)) << "handed to GDI, it no longer draws";
-  gdip::Remove(hemf, gdip::Kind::EnhMetafile);
+  EXPECT_EQ(gdi::EnhMetaFileBits(hemf).left(4), QByteArray("\x01\0\0\0", 4)) << "a header record";
+  EXPECT_TRUE(gdi::DeleteEnhMetaFile(hemf));
+  EXPECT_TRUE(gdi::EnhMetaFileBits(hemf).isEmpty());
   r.DestroyHGraphics(g);
   EXPECT_TRUE(r.DisposeMetafile(mf));
   EXPECT_FALSE(r.DisposeMetafile(mf));
