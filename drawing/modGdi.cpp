@@ -147,6 +147,15 @@ Handle CreateCompatibleDC(Handle) {
   return Add(std::move(dc));
 }
 
+Handle CreateImageDC(const std::shared_ptr<QImage>& image) {
+  if (!image || image->isNull()) return 0;
+  auto dc = std::make_unique<Dc>();
+  dc->target.image = image;
+  dc->pen = Stock(BLACK_PEN);
+  dc->brush = Stock(WHITE_BRUSH);
+  return Add(std::move(dc));
+}
+
 bool DeleteDC(Handle hdc) {
   Dc* dc = DcOf(hdc);
   if (!dc || dc->screen || dc->fromGraphics) return false;
@@ -216,7 +225,7 @@ Handle SelectObject(Handle hdc, Handle object) {
   Handle old = 0;
   switch (o->kind) {
     case Kind::Bitmap:
-      if (dc->screen || dc->fromGraphics) return 0;
+      if (dc->screen || dc->fromGraphics || !dc->selectedBitmap) return 0;
       old = dc->selectedBitmap;
       dc->selectedBitmap = object;
       dc->target.image = static_cast<Bitmap*>(o)->image;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <QByteArray>
 #include <QImage>
@@ -37,6 +38,9 @@ bool DeleteDC(Handle hdc);
 Handle CreateCompatibleBitmap(Handle hdc, int32_t w, int32_t h);
 // A bitmap holding a copy of image; 0 for a null image.
 Handle CreateBitmapFromImage(const QImage& image);
+// A device context drawing onto an image the caller keeps (a widget's backing image, a print
+// page); the image must stay alive while the context is used. 0 for none.
+Handle CreateImageDC(const std::shared_ptr<QImage>& image);
 // The pixels of a bitmap, or nullptr.
 const QImage* BitmapImage(Handle hBitmap);
 // Width and height of a bitmap; false when the handle is no bitmap.
