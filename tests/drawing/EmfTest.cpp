@@ -141,6 +141,13 @@ TEST(Emf, DrawGraphicsAtItsFrameAndAtDoubleSize) {
     for (int y = 117; y <= 123; ++y) rows += dc.Inked(60, y);
     EXPECT_EQ(rows, 2);
   }
+  {
+    // A width given alone replaces the width only: the picture keeps its place and height.
+    MemoryDc dc(200, 200);
+    EXPECT_EQ(emf.DrawToDC(dc.dc, 0, 0, 2 * 2540, 0), -1);
+    EXPECT_EQ(dc.Pixel(15, 5), QColor(Qt::red));
+    EXPECT_EQ(dc.Pixel(15, 12), QColor(Qt::white));
+  }
   EXPECT_EQ(emf.DrawToDC(0), 0);
 }
 
