@@ -141,7 +141,7 @@ Handle CreateCompatibleDC(Handle) {
   auto bmp = std::make_unique<Bitmap>();
   bmp->image = NewImage(1, 1);
   dc->target.image = bmp->image;
-  dc->selectedBitmap = Add(std::move(bmp));
+  dc->selectedBitmap = dc->ownBitmap = Add(std::move(bmp));
   dc->pen = Stock(BLACK_PEN);
   dc->brush = Stock(WHITE_BRUSH);
   return Add(std::move(dc));
@@ -159,7 +159,10 @@ Handle CreateImageDC(const std::shared_ptr<QImage>& image) {
 bool DeleteDC(Handle hdc) {
   Dc* dc = DcOf(hdc);
   if (!dc || dc->screen || dc->fromGraphics) return false;
-  return Remove(hdc, Kind::Dc);
+  const Handle own = dc->ownBitmap;
+  Remove(hdc, Kind::Dc);
+  if (own) Remove(own, Kind::Bitmap);
+  return true;
 }
 
 Handle CreateCompatibleBitmap(Handle, int32_t w, int32_t h) {

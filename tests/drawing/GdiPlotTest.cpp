@@ -298,14 +298,17 @@ TEST(GdiPlotDevice, BindingRules) {
 }
 
 TEST(GdiPlotDevice, ReleaseDeletesEverythingTheSurfaceMade) {
-  MemoryDc dc(50, 50);
   TestToken();
   using gdip::Kind;
   const Kind kinds[] = {Kind::Graphics, Kind::Pen, Kind::Brush, Kind::Font, Kind::FontFamily, Kind::Dc,
-                        Kind::GdiPen, Kind::GdiBrush, Kind::Region};
+                        Kind::GdiPen, Kind::GdiBrush, Kind::Region, Kind::Bitmap};
   std::map<Kind, int> before;
   for (Kind k : kinds) before[k] = gdip::Count(k);
   {
+    MemoryDc dc(50, 50);
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const int32_t bmp = gdi::CreateBitmapFromImage(red);
     clsGdiPlot plot;
     plot.InitDevice(dc.dc, 50, 50, 50, 50);
     plot.InitPlotspace(0, 0, 0, 0xFFFFFF, TestFont());
@@ -318,6 +321,10 @@ TEST(GdiPlotDevice, ReleaseDeletesEverythingTheSurfaceMade) {
     plot.InitDevice(dc.dc, 50, 50, 50, 50);
     plot.InitPlotspace(0, 0, 0, 0xFFFFFF, TestFont());
     plot.PutText(0, 1, 1, "b", kBlack);
+    plot.PutPicture(0, 1, 1, bmp);
+    plot.PutPicturePlg(0, 1, 1, 9, 1, 1, 9, bmp);
+    plot.ReleaseDevice();
+    gdi::DeleteObject(bmp);
   }
   for (Kind k : kinds) EXPECT_EQ(gdip::Count(k), before[k]) << static_cast<int>(k);
 }
