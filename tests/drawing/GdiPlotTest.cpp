@@ -299,12 +299,7 @@ TEST(GdiPlotDevice, BindingRules) {
 
 TEST(GdiPlotDevice, ReleaseDeletesEverythingTheSurfaceMade) {
   TestToken();
-  using gdip::Kind;
-  const Kind kinds[] = {Kind::Graphics, Kind::Pen, Kind::Brush, Kind::Font, Kind::FontFamily, Kind::Dc,
-                        Kind::GdiPen, Kind::GdiBrush, Kind::Region, Kind::Bitmap};
-  std::map<Kind, int> before;
-  for (Kind k : kinds) before[k] = gdip::Count(k);
-  {
+  auto cycle = [] {
     MemoryDc dc(50, 50);
     QImage red(4, 4, QImage::Format_RGB32);
     red.fill(Qt::red);
@@ -325,7 +320,14 @@ TEST(GdiPlotDevice, ReleaseDeletesEverythingTheSurfaceMade) {
     plot.PutPicturePlg(0, 1, 1, 9, 1, 1, 9, bmp);
     plot.ReleaseDevice();
     gdi::DeleteObject(bmp);
-  }
+  };
+  cycle();  // the stock pens and brushes are made once, at their first use
+  using gdip::Kind;
+  const Kind kinds[] = {Kind::Graphics, Kind::Pen, Kind::Brush, Kind::Font, Kind::FontFamily, Kind::Dc,
+                        Kind::GdiPen, Kind::GdiBrush, Kind::Region, Kind::Bitmap};
+  std::map<Kind, int> before;
+  for (Kind k : kinds) before[k] = gdip::Count(k);
+  cycle();
   for (Kind k : kinds) EXPECT_EQ(gdip::Count(k), before[k]) << static_cast<int>(k);
 }
 
