@@ -1,5 +1,8 @@
 #include "drawing/cGDIpToken.h"
 
+#include "foundation/modMain.h"
+#include "platform/Error.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -48,8 +51,55 @@ void FatalAsNoGraphics(QtMsgType type, const QMessageLogContext& context, const 
 
 }  // namespace
 
+namespace {
+std::string Identity(const IGdipTokenUser* user) {
+  return std::to_string(reinterpret_cast<uintptr_t>(static_cast<const void*>(user)));
+}
+}  // namespace
+
 cGDIpToken::cGDIpToken() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) m_token = 1;
+}
+
+cGDIpToken::~cGDIpToken() {
+  if (m_token == 0) return;
+  // Users may unregister themselves inside Clear; walk a copy, newest first.
+  const auto users = m_users;
+  for (auto it = users.rbegin(); it != users.rend(); ++it) {
+    try {
+      it->second->Clear();
+    } catch (...) {
+    }
+  }
+  m_users.clear();
+  m_registry = false;
+  m_token = 0;
+}
+
+void cGDIpToken::AddUser(IGdipTokenUser* user) {
+  if (!user) return;
+  const std::string key = Identity(user);
+  for (const auto& [k, u] : m_users)
+    if (k == key) throw Error::Runtime(RtErr::KeyAlreadyAssociated, "cGDIpToken.AddUser");
+  m_registry = true;
+  m_users.emplace_back(key, user);
+}
+
+void cGDIpToken::RemoveUser(IGdipTokenUser* user) {
+  if (!m_registry || !user) return;
+  const std::string key = Identity(user);
+  for (auto it = m_users.begin(); it != m_users.end(); ++it) {
+    if (it->first == key) {
+      m_users.erase(it);
+      return;
+    }
+  }
+  throw Error::Runtime(RtErr::InvalidCall, "cGDIpToken.RemoveUser");
+}
+
+std::shared_ptr<cGDIpToken> ProgramGdipToken() {
+  if (!GdipToken) GdipToken = std::make_shared<cGDIpToken>();
+  return std::dynamic_pointer_cast<cGDIpToken>(GdipToken);
 }
 
 bool cGDIpToken::PlatformAvailable(int argc, const char* const* argv) {
