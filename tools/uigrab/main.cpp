@@ -1,4 +1,4 @@
-// Draws the program's common dialogs into PNG files so that they can be looked at without a
+// Draws the program's common dialogs and controls into PNG files so that they can be looked at without a
 // screen: uigrab <folder>. Each dialog is opened as its callers open it; once it shows it is
 // grabbed and dismissed.
 #include <cstdio>
@@ -25,6 +25,7 @@
 #include "foundation/ui/frmNumericKeyboard.h"
 #include "foundation/ui/frmViewText.h"
 #include "platform/Error.h"
+#include "widgets/ui/WidgetGrabs.h"
 
 namespace {
 
@@ -189,6 +190,8 @@ int main(int argc, char** argv) {
   GrabTextViewer();
   GrabInputBox();
   GrabFileDialog(settings.path());
+  // Each ui library hands its own controls and forms to the saver.
+  GrabWidgets(Save);
 
   SetAppHooks(nullptr);
   return g_failures == 0 ? 0 : 1;
