@@ -205,12 +205,19 @@ class Encoder {
       Select(kNullPen);
       return;
     }
-    Record(emr::CREATEPEN, [&](Bytes& b) {
+    // A geometric pen keeps its width in every reader; flat ends and round joins as drawn here.
+    Record(emr::EXTCREATEPEN, [&](Bytes& b) {
       b.U32(kPenSlot);
-      b.U32(std::get<0>(*want));
-      b.I32(std::get<1>(*want));
-      b.I32(0);
+      b.U32(0);  // no brush bitmap
+      b.U32(0);
+      b.U32(0);
+      b.U32(0);
+      b.U32(0x10000 | 0x200 | std::get<0>(*want));  // PS_GEOMETRIC | PS_ENDCAP_FLAT | style
+      b.U32(static_cast<uint32_t>(std::get<1>(*want)));
+      b.U32(0);  // BS_SOLID
       b.U32(std::get<2>(*want));
+      b.U32(0);
+      b.U32(0);  // no style entries
     });
     Select(kPenSlot);
     m_penMade = true;
@@ -391,13 +398,11 @@ class Encoder {
                   FillAlpha());
         if (m_state->pen.style() == Qt::NoPen) continue;
         // The outline alone over the blended fill.
-        const auto brush = m_brush;
         RecordedState outline = *m_state;
         outline.brush = Qt::NoBrush;
         Brush(outline);
         Record(emr::RECTANGLE, [&](Bytes& b) { b.Rect(box.left(), box.top(), box.right() + 1, box.bottom() + 1); });
         Brush(*m_state);
-        (void)brush;
         continue;
       }
       Record(emr::RECTANGLE, [&](Bytes& b) { b.Rect(box.left(), box.top(), box.right(), box.bottom()); });

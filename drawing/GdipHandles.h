@@ -157,6 +157,7 @@ struct Dc : Object {
   Dc() : Object(Kind::Dc) {}
   Target target;
   Handle selectedBitmap = 0, fromGraphics = 0;
+  Handle ownBitmap = 0;  // the 1 x 1 bitmap a memory context starts with, deleted with it
   bool screen = false;
   int32_t mapMode = 1;  // MM_TEXT
   QSize windowExt{1, 1}, viewportExt{1, 1};

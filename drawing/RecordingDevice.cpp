@@ -82,7 +82,6 @@ class RecordingEngine : public QPaintEngine {
     auto& c = Command(RecordedCommand::Lines);
     c.first = static_cast<int32_t>(m_d->m_points.size());
     c.count = 2 * n;
-    QRectF b;
     for (int i = 0; i < n; ++i) {
       m_d->m_points.push_back(lines[i].p1());
       m_d->m_points.push_back(lines[i].p2());
@@ -299,6 +298,8 @@ void RecordingDevice::Replay(QPainter& p, const QTransform& base) const {
   std::optional<QPainterPath> outer;
   if (p.hasClipping()) outer = p.transform().map(p.clipPath());
   const double dpiRatio = p.device() ? double(logicalDpiY()) / p.device()->logicalDpiY() : 1.0;
+  // Pixel-wide pens were pixels of this picture: played larger, they grow with it.
+  const double penScale = std::sqrt(std::abs(base.determinant()));
   int32_t current = -1;
   for (const RecordedCommand& c : m_commands) {
     if (c.state != current) {
@@ -310,7 +311,13 @@ void RecordingDevice::Replay(QPainter& p, const QTransform& base) const {
       if (s.clipOn) SetClip(p, s.clip, outer ? Qt::IntersectClip : Qt::ReplaceClip);
       else if (!outer) p.setClipping(false);
       p.setTransform(s.transform * base);
-      p.setPen(s.pen);
+      if (s.pen.isCosmetic() && std::abs(penScale - 1) > 1e-9) {
+        QPen pen = s.pen;
+        pen.setWidthF(std::max(1.0, pen.widthF()) * penScale);
+        p.setPen(pen);
+      } else {
+        p.setPen(s.pen);
+      }
       p.setBrush(s.brush);
       p.setBrushOrigin(s.brushOrigin);
       QFont f = s.font;

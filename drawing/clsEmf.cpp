@@ -163,13 +163,13 @@ bool clsEmf::PrintToClipboard() {
         picture->Replay(p, QTransform::fromTranslate(-frame.left(), -frame.top()));
       }
       auto* data = new QMimeData;
-      data->setData("image/emf", EncodeEmf(*picture));
+      data->setData("image/emf", gdi::EnhMetaFileBits(hemf));
       data->setImageData(image);
       clip->setMimeData(data);
       taken = clip->mimeData() == data;
     }
   }
-  gdip::Remove(hemf, gdip::Kind::EnhMetafile);
+  gdi::DeleteEnhMetaFile(hemf);
   return taken;
 }
 

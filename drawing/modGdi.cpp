@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "drawing/EmfWriter.h"
 #include "drawing/RecordingDevice.h"
 
 namespace gdi {
@@ -140,7 +141,16 @@ Handle CreateCompatibleDC(Handle) {
   auto bmp = std::make_unique<Bitmap>();
   bmp->image = NewImage(1, 1);
   dc->target.image = bmp->image;
-  dc->selectedBitmap = Add(std::move(bmp));
+  dc->selectedBitmap = dc->ownBitmap = Add(std::move(bmp));
+  dc->pen = Stock(BLACK_PEN);
+  dc->brush = Stock(WHITE_BRUSH);
+  return Add(std::move(dc));
+}
+
+Handle CreateImageDC(const std::shared_ptr<QImage>& image) {
+  if (!image || image->isNull()) return 0;
+  auto dc = std::make_unique<Dc>();
+  dc->target.image = image;
   dc->pen = Stock(BLACK_PEN);
   dc->brush = Stock(WHITE_BRUSH);
   return Add(std::move(dc));
@@ -149,7 +159,10 @@ Handle CreateCompatibleDC(Handle) {
 bool DeleteDC(Handle hdc) {
   Dc* dc = DcOf(hdc);
   if (!dc || dc->screen || dc->fromGraphics) return false;
-  return Remove(hdc, Kind::Dc);
+  const Handle own = dc->ownBitmap;
+  Remove(hdc, Kind::Dc);
+  if (own) Remove(own, Kind::Bitmap);
+  return true;
 }
 
 Handle CreateCompatibleBitmap(Handle, int32_t w, int32_t h) {
@@ -215,7 +228,7 @@ Handle SelectObject(Handle hdc, Handle object) {
   Handle old = 0;
   switch (o->kind) {
     case Kind::Bitmap:
-      if (dc->screen || dc->fromGraphics) return 0;
+      if (dc->screen || dc->fromGraphics || !dc->selectedBitmap) return 0;
       old = dc->selectedBitmap;
       dc->selectedBitmap = object;
       dc->target.image = static_cast<Bitmap*>(o)->image;
@@ -434,5 +447,12 @@ bool PlgBlt(Handle dst, const QPoint* points, Handle src, int32_t sx, int32_t sy
   Done(*d);
   return true;
 }
+
+QByteArray EnhMetaFileBits(Handle hemf) {
+  const EnhMetafile* e = Get<EnhMetafile>(hemf, Kind::EnhMetafile);
+  return e && e->recording ? EncodeEmf(*e->recording) : QByteArray();
+}
+
+bool DeleteEnhMetaFile(Handle hemf) { return Remove(hemf, Kind::EnhMetafile); }
 
 }  // namespace gdi

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include <QByteArray>
 #include <QImage>
 #include <QPoint>
 
@@ -36,6 +38,9 @@ bool DeleteDC(Handle hdc);
 Handle CreateCompatibleBitmap(Handle hdc, int32_t w, int32_t h);
 // A bitmap holding a copy of image; 0 for a null image.
 Handle CreateBitmapFromImage(const QImage& image);
+// A device context drawing onto an image the caller keeps (a widget's backing image, a print
+// page); the image must stay alive while the context is used. 0 for none.
+Handle CreateImageDC(const std::shared_ptr<QImage>& image);
 // The pixels of a bitmap, or nullptr.
 const QImage* BitmapImage(Handle hBitmap);
 // Width and height of a bitmap; false when the handle is no bitmap.
@@ -77,5 +82,10 @@ bool StretchBlt(Handle dst, int32_t x, int32_t y, int32_t w, int32_t h, Handle s
 // Maps the source rectangle onto the parallelogram of points[0] upper-left, points[1]
 // upper-right and points[2] lower-left.
 bool PlgBlt(Handle dst, const QPoint* points, Handle src, int32_t sx, int32_t sy, int32_t w, int32_t h);
+
+// The bytes of an enhanced metafile taken from a picture (cGDIpRenderer::GetHemfFromMetafile),
+// as an .emf file holds them; empty for a handle that is none.
+QByteArray EnhMetaFileBits(Handle hemf);
+bool DeleteEnhMetaFile(Handle hemf);
 
 }  // namespace gdi

@@ -112,6 +112,7 @@ void RedSquare(clsEmf& emf) {
   plot.InitGraphicDevice(emf.hGraphics(), 96, 96, 96, 96);
   plot.InitPlotspace(0, 0, 0, 0xFFFFFF, TestFont());
   plot.PutBoxFill(0, 0, 0, 10, 10, kRed);
+  plot.PutLine(0, 0, 50, 40, 50, kBlack);  // pen width 0: one pixel
   plot.ReleaseDevice();
   ASSERT_TRUE(emf.StopRecording());
 }
@@ -120,7 +121,7 @@ TEST(Emf, DrawGraphicsAtItsFrameAndAtDoubleSize) {
   KnownScreen screen;
   clsEmf emf;
   RedSquare(emf);
-  EXPECT_EQ(emf.PixelWidth(), 9);
+  EXPECT_EQ(emf.PixelWidth(), 40) << "the line and half its pen";
   {
     MemoryDc dc(200, 200);
     EXPECT_EQ(emf.DrawToDC(dc.dc), -1);
@@ -135,6 +136,17 @@ TEST(Emf, DrawGraphicsAtItsFrameAndAtDoubleSize) {
     EXPECT_EQ(dc.Pixel(21, 21), QColor(Qt::red));
     EXPECT_EQ(dc.Pixel(18, 18), QColor(Qt::white));
     EXPECT_EQ(dc.Pixel(42, 42), QColor(Qt::white));
+    // The one-pixel line at y 50 lands at 2 x (10 + 50) and grows to two pixels.
+    int rows = 0;
+    for (int y = 117; y <= 123; ++y) rows += dc.Inked(60, y);
+    EXPECT_EQ(rows, 2);
+  }
+  {
+    // A width given alone replaces the width only: the picture keeps its place and height.
+    MemoryDc dc(200, 200);
+    EXPECT_EQ(emf.DrawToDC(dc.dc, 0, 0, 2 * 2540, 0), -1);
+    EXPECT_EQ(dc.Pixel(15, 5), QColor(Qt::red));
+    EXPECT_EQ(dc.Pixel(15, 12), QColor(Qt::white));
   }
   EXPECT_EQ(emf.DrawToDC(0), 0);
 }
@@ -245,13 +257,17 @@ TEST(EmfFile, SavedPictureReadsBackRecordByRecord) {
   EXPECT_GE(count[43], 1) << "rectangle";
   EXPECT_EQ(count[114], 1) << "the half-opaque fill blended";
   EXPECT_EQ(count[84], 1) << "text";
-  EXPECT_GE(count[38], 1);
+  EXPECT_GE(count[95], 1) << "pens";
   EXPECT_GE(count[39], 1);
   EXPECT_EQ(count[82], 1) << "one font";
   EXPECT_EQ(count[70], 0) << "no EMF+ comments";
   for (const auto& r : records) {
-    if (r.type == 84) EXPECT_EQ(TextOf(r), "Hello");
-    if (r.type == 114) EXPECT_EQ(static_cast<uint8_t>(r.body[34]), 128) << "constant alpha";
+    if (r.type == 84) {
+      EXPECT_EQ(TextOf(r), "Hello");
+    }
+    if (r.type == 114) {
+      EXPECT_EQ(static_cast<uint8_t>(r.body[34]), 128) << "constant alpha";
+    }
   }
   // The first polyline is the joined pair: from (10, 10) through the corner (100, 10) to (100, 60).
   for (const auto& r : records) {
@@ -287,6 +303,7 @@ TEST(EmfFile, Emf2SvgDrawsTheSavedPicture) {
   EXPECT_NE(svg.find("<rect x=\"20.0000\" y=\"200.0000\""), std::string::npos) << "the box";
   EXPECT_NE(svg.find("fill-opacity=\"0.5020\""), std::string::npos) << "the blended fill";
   EXPECT_NE(svg.find("font-size=\"16.0000\""), std::string::npos) << "12 points at 96 dots per inch";
+  EXPECT_NE(svg.find("stroke-width=\"2.0000\""), std::string::npos) << "the traces' pen";
   // The converter sizes its drawing by the header's bounds of what was drawn.
   const auto header = ReadEmf(TempDir::Read(dir.File("s.emf"))).front();
   const std::string width = "width=\"" + std::to_string(header.I32(8) - header.I32(0)) + ".0000\"";

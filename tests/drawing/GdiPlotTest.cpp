@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
+#include "drawing/GdipHandles.h"
 #include "drawing/RecordingDevice.h"
 #include "drawing/cGDIpPenBrush.h"
 #include "drawing/cGDIpRenderer.h"
@@ -293,6 +295,40 @@ TEST(GdiPlotDevice, BindingRules) {
   EXPECT_EQ(plot.hGraphics(), 0);
   emf.StopRecording();
   EXPECT_EQ(emf.PixelHeight(), 49);
+}
+
+TEST(GdiPlotDevice, ReleaseDeletesEverythingTheSurfaceMade) {
+  TestToken();
+  auto cycle = [] {
+    MemoryDc dc(50, 50);
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const int32_t bmp = gdi::CreateBitmapFromImage(red);
+    clsGdiPlot plot;
+    plot.InitDevice(dc.dc, 50, 50, 50, 50);
+    plot.InitPlotspace(0, 0, 0, 0xFFFFFF, TestFont());
+    plot.SetPenWidth(1);
+    plot.PutLine2(0, 0, 0, 10, 10, kRed);
+    plot.PutText(0, 1, 1, "a", kBlack);
+    plot.PutLine(0, 0, 5, 10, 5, kBlack);
+    plot.PutArc(0, 25, 25, 10, kBlue, 0, 1);
+    // Binding again releases the first binding.
+    plot.InitDevice(dc.dc, 50, 50, 50, 50);
+    plot.InitPlotspace(0, 0, 0, 0xFFFFFF, TestFont());
+    plot.PutText(0, 1, 1, "b", kBlack);
+    plot.PutPicture(0, 1, 1, bmp);
+    plot.PutPicturePlg(0, 1, 1, 9, 1, 1, 9, bmp);
+    plot.ReleaseDevice();
+    gdi::DeleteObject(bmp);
+  };
+  cycle();  // the stock pens and brushes are made once, at their first use
+  using gdip::Kind;
+  const Kind kinds[] = {Kind::Graphics, Kind::Pen, Kind::Brush, Kind::Font, Kind::FontFamily, Kind::Dc,
+                        Kind::GdiPen, Kind::GdiBrush, Kind::Region, Kind::Bitmap};
+  std::map<Kind, int> before;
+  for (Kind k : kinds) before[k] = gdip::Count(k);
+  cycle();
+  for (Kind k : kinds) EXPECT_EQ(gdip::Count(k), before[k]) << static_cast<int>(k);
 }
 
 }  // namespace

@@ -180,6 +180,29 @@ TEST_F(RendererFixture, DeviceContextFromAGraphicsHoldsOffGdipDrawing) {
   EXPECT_TRUE(r.DrawRectangle(g, 20, 20, 10, 10, 0, kRed));
 }
 
+TEST(GdiContexts, AContextOnTheCallersImageAndCopiesBetweenContexts) {
+  TestToken();
+  auto page = std::make_shared<QImage>(30, 30, QImage::Format_ARGB32_Premultiplied);
+  page->fill(Qt::white);
+  const int32_t pageDc = gdi::CreateImageDC(page);
+  ASSERT_NE(pageDc, 0);
+  const int32_t other = gdi::CreateCompatibleBitmap(pageDc, 2, 2);
+  EXPECT_EQ(gdi::SelectObject(pageDc, other), 0) << "its image stays";
+  gdi::DeleteObject(other);
+  MemoryDc src(10, 10);
+  const_cast<QImage*>(&src.Image())->fill(Qt::blue);
+  EXPECT_TRUE(gdi::BitBlt(pageDc, 5, 5, 10, 10, src.dc, 0, 0));
+  EXPECT_EQ(page->pixelColor(10, 10), QColor(Qt::blue));
+  EXPECT_EQ(page->pixelColor(16, 16), QColor(Qt::white));
+  EXPECT_TRUE(gdi::StretchBlt(pageDc, 20, 0, 10, 20, src.dc, 0, 0, 5, 5));
+  EXPECT_EQ(page->pixelColor(25, 15), QColor(Qt::blue));
+  const int32_t screen = gdi::GetDC(0);
+  EXPECT_FALSE(gdi::BitBlt(pageDc, 0, 0, 5, 5, screen, 0, 0)) << "the screen has no pixels to read";
+  EXPECT_EQ(gdi::ReleaseDC(0, screen), 1);
+  EXPECT_TRUE(gdi::DeleteDC(pageDc));
+  EXPECT_FALSE(gdi::DeleteDC(pageDc));
+}
+
 struct HeaderCase {
   const char* name;
   bool (cGDIpRenderer::*reader)(int32_t, float&, float&, float&, float&);
@@ -274,7 +297,9 @@ TEST(RendererMetafile, RenderMetafilePlaysAtItsOwnSize) {
   const int32_t hemf = r.GetHemfFromMetafile(mf);
   EXPECT_NE(hemf, 0);
   EXPECT_FALSE(r.RenderMetafile(mf, g, 0, 0)) << "handed to GDI, it no longer draws";
-  gdip::Remove(hemf, gdip::Kind::EnhMetafile);
+  EXPECT_EQ(gdi::EnhMetaFileBits(hemf).left(4), QByteArray("\x01\0\0\0", 4)) << "a header record";
+  EXPECT_TRUE(gdi::DeleteEnhMetaFile(hemf));
+  EXPECT_TRUE(gdi::EnhMetaFileBits(hemf).isEmpty());
   r.DestroyHGraphics(g);
   EXPECT_TRUE(r.DisposeMetafile(mf));
   EXPECT_FALSE(r.DisposeMetafile(mf));
