@@ -242,7 +242,7 @@ void ScrollbarCore::SetValueCore(int32_t value, bool isScroll) {
   const float pos = ThumbPosFromValue(m_value);
   if (pos != m_thumbPos) {
     m_thumbPos = pos;
-    Redraw(Piece::Track, m_currentPart == PartThumb);
+    Redraw(BarArea::Track, m_currentPart == PartThumb);
   }
 }
 
@@ -324,7 +324,7 @@ void ScrollbarCore::BarMouseDown(int32_t button, int32_t, float x, float y) {
     case PartBottomRightArrow:
     case PartTopLeftArrow:
       RaisePartClick(part);
-      Redraw(part == PartTopLeftArrow ? Piece::TopLeftArrow : Piece::BottomRightArrow, true);
+      Redraw(part == PartTopLeftArrow ? BarArea::TopLeftArrow : BarArea::BottomRightArrow, true);
       Step(part);
       StartRepeat();
       break;
@@ -336,7 +336,7 @@ void ScrollbarCore::BarMouseDown(int32_t button, int32_t, float x, float y) {
       break;
     case PartThumb:
       RaisePartClick(part);
-      Redraw(Piece::Track, true);
+      Redraw(BarArea::Track, true);
       m_oldValue = m_value;
       m_dragValue = m_value;
       break;
@@ -379,11 +379,11 @@ void ScrollbarCore::BarMouseMove(int32_t, int32_t, float x, float y) {
     m_currentPart = part;
     const bool over = part == m_pressedPart;
     if (m_pressedPart == PartTopLeftArrow || m_pressedPart == PartBottomRightArrow) {
-      Redraw(m_pressedPart == PartTopLeftArrow ? Piece::TopLeftArrow : Piece::BottomRightArrow, over);
+      Redraw(m_pressedPart == PartTopLeftArrow ? BarArea::TopLeftArrow : BarArea::BottomRightArrow, over);
     } else if (m_pressedPart == PartThumb) {
       if (!over) {
         SetValueCore(m_oldValue, true);
-        Redraw(Piece::Track, false);
+        Redraw(BarArea::Track, false);
       } else {
         m_thumbPos = ThumbPosFromValue(m_dragValue);
         backOnThumb = true;
@@ -394,7 +394,7 @@ void ScrollbarCore::BarMouseMove(int32_t, int32_t, float x, float y) {
     if (part != PartThumb) return;
     float dX = x - m_pressX, dY = y - m_pressY;
     DragThumbBy(dX, dY);
-    if (backOnThumb) Redraw(Piece::Track, true);
+    if (backOnThumb) Redraw(BarArea::Track, true);
     m_dragValue = m_value;
     m_pressX += dX;
     m_pressY += dY;
@@ -410,7 +410,7 @@ void ScrollbarCore::BarMouseUp(int32_t, int32_t, float, float) {
   StopRepeat();
   if (m_currentPart == m_pressedPart) {
     if (m_pressedPart == PartTopLeftArrow || m_pressedPart == PartBottomRightArrow) {
-      Redraw(m_pressedPart == PartTopLeftArrow ? Piece::TopLeftArrow : Piece::BottomRightArrow, false);
+      Redraw(m_pressedPart == PartTopLeftArrow ? BarArea::TopLeftArrow : BarArea::BottomRightArrow, false);
     } else if (m_pressedPart == PartThumb) {
       if (!m_noEvents) {
         m_raisingEvent = true;
@@ -422,7 +422,7 @@ void ScrollbarCore::BarMouseUp(int32_t, int32_t, float, float) {
         }
         m_raisingEvent = false;
       }
-      Redraw(Piece::Track, false);
+      Redraw(BarArea::Track, false);
     }
   }
   m_pressedPart = PartNone;

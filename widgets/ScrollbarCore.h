@@ -37,8 +37,8 @@ class ScrollbarCore {
   // The mouse messages of the window, dispatched by MouseMessage.
   enum class Message { Move, LeftDown, LeftUp, LeftDoubleClick, RightDown, Other, Wheel };
 
-  // Pieces of the bar that a view repaints on Redraw.
-  enum class Piece { All, TopLeftArrow, BottomRightArrow, Track };
+  // Areas of the bar that a view repaints on Redraw.
+  enum class BarArea { All, TopLeftArrow, BottomRightArrow, Track };
 
   static constexpr int32_t RepeatIntervalMs = 50;
   static constexpr int32_t DefaultBarColor = static_cast<int32_t>(0x80000016u);
@@ -176,7 +176,7 @@ class ScrollbarCore {
   // The part code of a press or an auto-repeat step, before the value changes.
   Event<int32_t&> PartClick;
   // A piece wants repainting, drawn pressed or raised.
-  Event<Piece, bool> Redraw;
+  Event<BarArea, bool> Redraw;
   // A stored or design property was set (its name).
   Event<const char*> PropertyChanged;
   // A left press takes the mouse (true) until its release gives it back (false).
@@ -198,7 +198,7 @@ class ScrollbarCore {
   void StopRepeat();
   void SetToolTipText(std::string text) { m_toolTipText = std::move(text); }
   void DrawArrow(IWidgetCanvas& canvas, int32_t part, bool pressed);
-  void Repaint() { Redraw(Piece::All, false); }
+  void Repaint() { Redraw(BarArea::All, false); }
   void Notify(const char* name) { PropertyChanged(name); }
 
   IEventLoop& m_loop;

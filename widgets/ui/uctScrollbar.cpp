@@ -15,7 +15,7 @@ uctScrollbar::uctScrollbar(QWidget* parent, IEventLoop& loop) : QWidget(parent),
   SetPixelSize(static_cast<float>(PixelsToTwips(1, logicalDpiX())), static_cast<float>(PixelsToTwips(1, logicalDpiY())));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);  // moves without a press too, as the mouse events promise
-  Redraw.Connect([this](Piece, bool) { update(); });
+  Redraw.Connect([this](BarArea, bool) { update(); });
   PropertyChanged.Connect([this](const char* name) { Core_PropertyChanged(name); });
   // The capture needs nothing here: Qt sends every mouse event from a press to its release to
   // the widget the press began on.
