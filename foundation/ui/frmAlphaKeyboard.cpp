@@ -9,7 +9,7 @@
 #include "foundation/ui/QtFormKit.h"
 #include "foundation/ui/QtFormPlacement.h"
 #include "platform/Error.h"
-#include "widgets/uctLed.h"
+#include "widgets/ui/uctLed.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "tests/support/FakeHooks.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempDir.h"
-#include "widgets/uctLed.h"
+#include "widgets/ui/uctLed.h"
 
 namespace {
 

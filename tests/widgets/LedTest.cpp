@@ -3,7 +3,7 @@
 #include <QImage>
 
 #include "tests/support/QtTestApp.h"
-#include "widgets/uctLed.h"
+#include "widgets/ui/uctLed.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Draws the program's common dialogs into PNG files so that they can be looked at without a
+// Draws the program's common dialogs and controls into PNG files so that they can be looked at without a
 // screen: uigrab <folder>. Each dialog is opened as its callers open it; once it shows it is
 // grabbed and dismissed.
 #include <cstdio>
@@ -28,6 +28,7 @@
 #include "foundation/ui/frmViewText.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
+#include "widgets/ui/WidgetGrabs.h"
 
 namespace {
 
@@ -210,6 +211,8 @@ int main(int argc, char** argv) {
   GrabInputBox();
   GrabFileDialog(settings.path());
   GrabVNAControl();
+  // Each ui library hands its own controls and forms to the saver.
+  GrabWidgets(Save);
 
   SetAppHooks(nullptr);
   return g_failures == 0 ? 0 : 1;

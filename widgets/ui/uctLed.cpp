@@ -1,4 +1,4 @@
-#include "widgets/uctLed.h"
+#include "widgets/ui/uctLed.h"
 
 #include <algorithm>
 

@@ -1,0 +1,138 @@
+#include "widgets/ui/WidgetGrabs.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QWidget>
+
+#include "platform/PropertyBag.h"
+#include "widgets/ui/uctButton.h"
+#include "widgets/ui/uctScrollbar.h"
+#include "widgets/ui/uctSplitButton.h"
+
+namespace {
+
+// A plain window around one or more controls, with a margin so their edges show.
+struct Frame {
+  QWidget window;
+  explicit Frame(int w, int h) {
+    window.resize(w, h);
+    window.setAutoFillBackground(true);
+  }
+  void Show() {
+    window.show();
+    QApplication::processEvents();
+  }
+};
+
+void GrabScrollbars(const GrabSaver& save) {
+  {
+    Frame f(60, 220);
+    uctScrollbar bar(&f.window);
+    bar.ReadProperties(PropertyBag());
+    bar.setGeometry(20, 10, 17, 200);
+    bar.SetValue(30);
+    f.Show();
+    save(&f.window, "uctScrollbar-Vertical");
+  }
+  {
+    Frame f(300, 40);
+    PropertyBag bag;
+    bag.Set("Orientation", int32_t{1});
+    bag.Set("ShowValues", true);
+    bag.Set("Min", int32_t{1});
+    bag.Set("Max", int32_t{20});
+    bag.Set("LargeChange", int32_t{4});
+    bag.Set("Value", int32_t{8});
+    uctScrollbar bar(&f.window);
+    bar.FormatValue.Connect([](int32_t&, std::string& s) { s += " x"; });
+    bar.ReadProperties(bag);
+    bar.setGeometry(10, 10, 280, 20);
+    f.Show();
+    save(&f.window, "uctScrollbar-Values");
+  }
+  {
+    // A press held on the thumb and one on the bottom arrow of a second bar.
+    Frame f(80, 220);
+    uctScrollbar thumb(&f.window), arrow(&f.window);
+    thumb.ReadProperties(PropertyBag());
+    arrow.ReadProperties(PropertyBag());
+    thumb.setGeometry(15, 10, 17, 200);
+    arrow.setGeometry(45, 10, 17, 200);
+    thumb.SetValue(50);
+    f.Show();
+    const float px = thumb.PixelWidth(), py = thumb.PixelHeight();
+    thumb.BarMouseDown(ScrollbarCore::LeftButton, 0, 8 * px, (thumb.TrackStart() + thumb.ThumbPos()) + 5 * py);
+    arrow.BarMouseDown(ScrollbarCore::LeftButton, 0, 8 * px, 195 * py);
+    QApplication::processEvents();
+    save(&f.window, "uctScrollbar-Pressed");
+    thumb.BarMouseUp(ScrollbarCore::LeftButton, 0, 0, 0);
+    arrow.BarMouseUp(ScrollbarCore::LeftButton, 0, 0, 0);
+  }
+  {
+    Frame f(320, 70);
+    uctScrollbar vertical(&f.window), horizontal(&f.window);
+    vertical.ReadProperties(PropertyBag());
+    PropertyBag bag;
+    bag.Set("Orientation", int32_t{1});
+    horizontal.ReadProperties(bag);
+    vertical.setGeometry(10, 5, 17, 60);
+    horizontal.setGeometry(40, 25, 270, 17);
+    vertical.SetEnabled(false);
+    horizontal.SetEnabled(false);
+    f.Show();
+    save(&f.window, "uctScrollbar-Disabled");
+  }
+}
+
+void GrabButtons(const GrabSaver& save) {
+  const char* captions[] = {"Auto", "Hold", "Mkr"};
+  auto row = [&](const char* name, bool small, bool pressed) {
+    Frame f(small ? 130 : 120, small ? 28 : 32);
+    PropertyBag bag;
+    bag.Set("BackColor", static_cast<int32_t>(0x8000000Fu));
+    for (int i = 0; i < 3; ++i) {
+      auto* b = new uctButton(&f.window);
+      b->ReadProperties(bag);
+      b->Caption = captions[i];
+      b->ButtonType = 1;
+      if (small) b->Move(static_cast<float>((4 + 40 * i) * 15), 6 * 15, 540, 240);
+      else b->Move(static_cast<float>((4 + 36 * i) * 15), 6 * 15, 480, 300);
+      b->SetShown(true);
+      b->SetValue(pressed && i == 1);
+    }
+    f.Show();
+    save(&f.window, name);
+  };
+  row("uctButton-Normal", false, false);
+  row("uctButton-Pressed", false, true);
+  row("uctButton-Small", true, false);
+}
+
+void GrabSplitButtons(const GrabSaver& save) {
+  for (bool down : {false, true}) {
+    Frame f(60, 27);
+    uctSplitButton close(&f.window), maximize(&f.window);
+    for (uctSplitButton* b : {&close, &maximize}) {
+      b->ReadProperties(PropertyBag());
+      b->SetAutoSize(true);
+    }
+    close.SetListPicture("CaptionClose");
+    maximize.SetListPicture("CaptionMaximize");
+    // The picture shows at the next redraw: the resize pass of a new size draws it.
+    close.Move(5 * 15, 5 * 15, 17 * 15, 17 * 15);
+    maximize.Move(30 * 15, 5 * 15, 17 * 15, 17 * 15);
+    close.SetShown(true);
+    maximize.SetShown(true);
+    close.SetValue(down);
+    f.Show();
+    save(&f.window, down ? "uctSplitButton-Down" : "uctSplitButton-Up");
+  }
+}
+
+}  // namespace
+
+void GrabWidgets(const GrabSaver& save) {
+  GrabScrollbars(save);
+  GrabButtons(save);
+  GrabSplitButtons(save);
+}
