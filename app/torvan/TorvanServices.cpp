@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include "automation/server/AutomationHost.h"
 #include "control/modVnaLink.h"
 #include "drawing/cGDIpToken.h"
 #include "foundation/modMain.h"
@@ -66,6 +67,15 @@ void CloseOnTerminationSignals(TorvanServices& services) {
 
 int RunTorvan(TorvanServices& services) {
   Main();
+  AutomationHost automation;
+  if (!ApplicationEnded()) {
+    automation.Start({StartedAsAutomationServer,
+                      [&services] { return services.MainWindow() && services.MainWindow()->Loaded(); },
+                      [] {
+                        EndApplication();
+                        QCoreApplication::quit();
+                      }});
+  }
   const bool running = !ApplicationEnded() && ((services.MainWindow() && services.MainWindow()->Loaded()) ||
                                                StartedAsAutomationServer);
   int rc = 1;
