@@ -1,8 +1,12 @@
 // What a client waits for on the bus: one 10,001-point GetIValues from an axroIQData, over a
 // private dbus-daemon, the server serving on a thread of its own as the program's loop does.
+// Most of the time is the daemon's: its allocator hands each 80 kB message's memory back to the
+// system and faults it in again. The second run starts the daemon with glibc told to keep freed
+// memory (as Torvan's own main does for itself), to show what the bus costs without that.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,14 +34,20 @@ struct Bus {
   QEventLoop* loop = nullptr;
   std::atomic<bool> ready{false};
 
-  Bus() {
+  explicit Bus(bool daemonKeepsMemory) {
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     RegisterAutomationTypes();
+    const char* before = std::getenv("GLIBC_TUNABLES");
+    const std::string saved = before ? before : "";
+    if (daemonKeepsMemory)
+      ::setenv("GLIBC_TUNABLES", "glibc.malloc.trim_threshold=67108864:glibc.malloc.mmap_threshold=33554432", 1);
     daemon = std::make_unique<ChildProcess>(std::vector<std::string>{
         "/usr/bin/dbus-daemon", std::string("--config-file=") + TORVAN_SESSION_CONF, "--nofork", "--print-address=1"});
+    if (before) ::setenv("GLIBC_TUNABLES", saved.c_str(), 1);
+    else ::unsetenv("GLIBC_TUNABLES");
     address = daemon->Read(true, 10000);
     if (auto nl = address.find('\n'); nl != std::string::npos) address.resize(nl);
     serving = QThread::create([this] {
@@ -70,7 +80,7 @@ QDBusMessage Call(QDBusConnection& c, const QString& path, const QString& iface,
 }
 
 void BM_GetIValuesOverTheBus(benchmark::State& state) {
-  Bus bus;
+  Bus bus(state.range(0) != 0);
   QDBusConnection client = QDBusConnection::connectToBus(QString::fromStdString(bus.address), "bench-client");
   const QDBusMessage created = Call(client, "/org/torvan/Torvan", kFactoryInterface, "CreateIQData");
   if (created.type() != QDBusMessage::ReplyMessage) {
@@ -93,6 +103,7 @@ void BM_GetIValuesOverTheBus(benchmark::State& state) {
   }
   QDBusConnection::disconnectFromBus("bench-client");
 }
-BENCHMARK(BM_GetIValuesOverTheBus)->Unit(benchmark::kMillisecond);
+// Argument 0: the daemon as installed; 1: the daemon keeping its freed memory.
+BENCHMARK(BM_GetIValuesOverTheBus)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
