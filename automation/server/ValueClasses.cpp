@@ -1,10 +1,12 @@
 #include "automation/server/ValueClasses.h"
 
+#include "automation/axroCalibrations.h"
 #include "automation/axroIQ.h"
 #include "automation/axroIQData.h"
 #include "automation/axroTraceChannel.h"
 #include "automation/axroTraceChannels.h"
 #include "automation/axroTraceDataSet.h"
+#include "automation/axroTraceSet.h"
 #include "automation/server/AutomationServer.h"
 
 namespace {
@@ -14,6 +16,13 @@ constexpr char kIQData[] = "axroIQData";
 constexpr char kChannels[] = "axroTraceChannels";
 constexpr char kChannel[] = "axroTraceChannel";
 constexpr char kDataSet[] = "axroTraceDataSet";
+constexpr char kTraceSet[] = "axroTraceSet";
+constexpr char kTraces[] = "axroTraces";
+constexpr char kTrace[] = "axroTrace";
+constexpr char kParameters[] = "axroParameters";
+constexpr char kParameter[] = "axroParameter";
+constexpr char kCalibrations[] = "axroCalibrations";
+constexpr char kCalibration[] = "axroCalibration";
 
 using Call = AutomationCall;
 using L = QVariantList;
@@ -173,6 +182,65 @@ ClassBinding ChannelBinding() {
   return b;
 }
 
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+ClassBinding TraceSetBinding() {
+  ClassBinding b(kTraceSet);
+  using T = axroTraceSet;
+  b.Add<T>("Traces", "", [](Call& c, T& s) { return L{c.HandOut(kTraces, s.Traces())}; });
+  b.Add<T>("Parameters", "", [](Call& c, T& s) { return L{c.HandOut(kParameters, s.Parameters())}; });
+  return b;
+}
+
+ClassBinding TraceBinding() {
+  ClassBinding b(kTrace);
+  using T = axroTrace;
+  b.Add<T>("Channels", "", [](Call& c, T& s) { return L{c.HandOut(kChannels, s.Channels())}; });
+  b.Add<T>("Parameters", "", [](Call& c, T& s) { return L{c.HandOut(kParameters, s.Parameters())}; });
+  b.Add<T>("TraceNumber", "", [](Call&, T& s) { return L{s.TraceNumber()}; });
+  return b;
+}
+
+ClassBinding ParameterBinding() {
+  ClassBinding b(kParameter);
+  using T = axroParameter;
+  b.Add<T>("Name", "", [](Call&, T& s) { return L{Text(s.Name())}; });
+  b.Add<T>("Dimension", "", [](Call&, T& s) { return L{Text(s.Dimension())}; });
+  b.Add<T>("IsSweep", "", [](Call&, T& s) { return L{s.IsSweep()}; });
+  b.Add<T>("MinValue", "", [](Call&, T& s) { return L{s.MinValue()}; });
+  b.Add<T>("MaxValue", "", [](Call&, T& s) { return L{s.MaxValue()}; });
+  b.Add<T>("CurrentValue", "", [](Call&, T& s) { return L{s.CurrentValue()}; });
+  b.Add<T>("SetCurrentValue", "d", [](Call& c, T& s) { s.SetCurrentValue(c.Double(0)); return L{}; });
+  b.Add<T>("StartValue", "", [](Call&, T& s) { return L{s.StartValue()}; });
+  b.Add<T>("SetStartValue", "d", [](Call& c, T& s) { s.SetStartValue(c.Double(0)); return L{}; });
+  b.Add<T>("StopValue", "", [](Call&, T& s) { return L{s.StopValue()}; });
+  b.Add<T>("SetStopValue", "d", [](Call& c, T& s) { s.SetStopValue(c.Double(0)); return L{}; });
+  b.Add<T>("Steps", "", [](Call&, T& s) { return L{s.Steps()}; });
+  b.Add<T>("SetSteps", "i", [](Call& c, T& s) { s.SetSteps(c.Long(0)); return L{}; });
+  b.Add<T>("Update", "", [](Call&, T& s) { s.Update(); return L{}; });
+  b.Add<T>("SweepType", "", [](Call&, T& s) { return L{s.SweepType()}; });
+  b.Add<T>("SetSweepType", "i", [](Call& c, T& s) { s.SetSweepType(c.Long(0)); return L{}; });
+  b.Add<T>("SweepValueList", "", [](Call&, T& s) { return L{Call::FromDoubles(s.SweepValueList())}; });
+  b.Add<T>("SetSweepValueList", "ad", [](Call& c, T& s) { s.SetSweepValueList(c.Doubles(0)); return L{}; });
+  return b;
+}
+
+ClassBinding CalibrationBinding() {
+  ClassBinding b(kCalibration);
+  using T = axroCalibration;
+  b.Add<T>("Index", "", [](Call&, T& s) { return L{s.Index()}; });
+  b.Add<T>("Caption", "", [](Call&, T& s) { return L{Text(s.Caption())}; });
+  b.Add<T>("Complete", "", [](Call&, T& s) { return L{s.Complete()}; });
+  return b;
+}
+
+template <class Coll>
+ClassBinding CollectionBinding(const char* cls, const char* itemCls) {
+  ClassBinding b(cls);
+  AddCollectionMembers<Coll>(b, itemCls);
+  return b;
+}
+
 }  // namespace
 
 void AddValueClasses(AutomationServer& server) {
@@ -181,6 +249,13 @@ void AddValueClasses(AutomationServer& server) {
   server.AddClass(ChannelsBinding());
   server.AddClass(ChannelBinding());
   server.AddClass(DataSetBinding());
+  server.AddClass(TraceSetBinding());
+  server.AddClass(CollectionBinding<axroTraces>(kTraces, kTrace));
+  server.AddClass(TraceBinding());
+  server.AddClass(CollectionBinding<axroParameters>(kParameters, kParameter));
+  server.AddClass(ParameterBinding());
+  server.AddClass(CollectionBinding<axroCalibrations>(kCalibrations, kCalibration));
+  server.AddClass(CalibrationBinding());
   server.AddFactoryMethod("CreateIQ", [](Call& c) { return c.HandOut(kIQ, axroIQ::New()); });
   server.AddFactoryMethod("CreateIQData", [](Call& c) { return c.HandOut(kIQData, axroIQData::New()); });
   server.AddFactoryMethod("CreateTraceChannels",

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "automation/axroCalibrations.h"
+#include "automation/axroTraceSet.h"
 #include "automation/server/AutomationServer.h"
 #include "automation/server/ValueClasses.h"
 #include "tests/automation/server/BusFixture.h"
@@ -179,6 +181,58 @@ TEST_F(BusTest, AClientLeavingTheBusDropsItsHolds) {
   EXPECT_TRUE(ServeUntil([&] { return server.Registry().Count() == 0; }));
   EXPECT_EQ(server.Registry().ClientHolds(), 0);
   EXPECT_EQ(emptied, 1);
+}
+
+TEST_F(BusTest, ASnapshotHeldByTheProgramIsWalkedByTheClient) {
+  ASSERT_TRUE(attached);
+  auto set = std::make_shared<axroTraceSet>();
+  auto trace = std::make_shared<axroTrace>();
+  trace->SetTraceNumber(1);
+  set->Traces()->Add(trace);
+  auto channel = std::make_shared<axroTraceChannel>();
+  channel->SetName("S11");
+  trace->Channels()->Add(channel, channel->Name());
+  auto ret = axroIQData::New();
+  ret->SetSize(3);
+  channel->DataSet()->Add(ret, "Return");
+  static_cast<axroCollection<axroParameter>&>(*trace->Parameters()).Add(std::make_shared<axroParameter>(), "FREQ");
+  auto cals = std::make_shared<axroCalibrations>();
+  auto cal = std::make_shared<axroCalibration>();
+  cal->SetIndex(1);
+  cal->SetCaption("Port 1 / Open");
+  cals->Add(cal, cal->Caption());
+  const QString setPath = QString::fromStdString(server.Registry().HoldByProgram("axroTraceSet", set));
+  const QString calsPath = QString::fromStdString(server.Registry().HoldByProgram("axroCalibrations", cals));
+  auto key = [](const QVariant& v) { return QVariant::fromValue(QDBusVariant(v)); };
+  RunClient(bus, [&](BusClient& c) {
+    const QString traces = ToPath(c.Ok(setPath, "Traces").value(0));
+    EXPECT_EQ(c.Ok(traces, "Count").value(0).toInt(), 1);
+    const QString t = ToPath(c.Ok(traces, "Item", {key(1)}).value(0));
+    EXPECT_EQ(c.Ok(t, "TraceNumber").value(0).toInt(), 1);
+    const QString channels = ToPath(c.Ok(t, "Channels").value(0));
+    // The trace keeps one channel list: handed out again, it has the same path.
+    EXPECT_EQ(ToPath(c.Ok(t, "Channels").value(0)), channels);
+    const QString ch = ToPath(c.Ok(channels, "Item", {key(QString("s11"))}).value(0));
+    EXPECT_EQ(c.Ok(ch, "Name").value(0).toString(), "S11");
+    const QString data = ToPath(c.Ok(ToPath(c.Ok(ch, "DataSet").value(0)), "Item", {key(QString("Return"))}).value(0));
+    EXPECT_EQ(c.Ok(data, "Size").value(0).toInt(), 3);
+    // A parameter snapshot takes its puts.
+    const QString par = ToPath(c.Ok(ToPath(c.Ok(t, "Parameters").value(0)), "Item", {key(QString("freq"))}).value(0));
+    c.Ok(par, "SetSteps", {100});
+    EXPECT_EQ(c.Ok(par, "Steps").value(0).toInt(), 100);
+    c.Ok(par, "SetSweepValueList", {Doubles({1e6, 2e6})});
+    EXPECT_EQ(ToDoubles(c.Ok(par, "SweepValueList").value(0)), (std::vector<double>{1e6, 2e6}));
+    const QString cp = ToPath(c.Ok(calsPath, "Item", {key(1)}).value(0));
+    EXPECT_EQ(c.Ok(cp, "Caption").value(0).toString(), "Port 1 / Open");
+    EXPECT_EQ(c.Fails(calsPath, "Item", {key(2)}).Number, 9);
+    // The program's holds are not the client's to give back.
+    EXPECT_EQ(c.Fails(setPath, "Release").Number, 91);
+  });
+  // The client's holds went with it; the program's stay.
+  EXPECT_TRUE(ServeUntil([&] { return server.Registry().ClientHolds() == 0; }));
+  EXPECT_EQ(server.Registry().Count(), 2u);
+  EXPECT_EQ(channel->DataSet()->Item("Return"), ret);
+  EXPECT_EQ(trace->Parameters()->Item(1)->Steps(), 100);
 }
 
 TEST_F(BusTest, IntrospectionAnswersWithTheClassInterface) {
