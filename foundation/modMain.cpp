@@ -112,6 +112,8 @@ void Main() {
     InitDecimalSeparator();
     ParseCommandLine();
     for (const std::string& arg : CommandArgs) {
+      // The bus starts the program for automation with the embedding switch: no window then.
+      if (UCase(arg) == "-EMBEDDING") StartedAsAutomationServer = true;
       if (!arg.empty() && arg[0] == '-' && UCase(arg.substr(1)) == "C") {
         for (const char* ext : {"ini", "vcm", "sst", "vsi"}) DeleteAppDataFile(ext);
       }

@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "automation/server/AutomationHost.h"
 #include "control/modVNACom.h"
 #include "drawing/cGDIpToken.h"
 #include "foundation/modMain.h"
@@ -100,6 +101,15 @@ bool TerminationRequested() { return g_terminationRequested; }
 
 int RunTorvan(TorvanServices& services) {
   Main();
+  AutomationHost automation;
+  if (!ApplicationEnded() && !TerminationRequested()) {
+    automation.Start({StartedAsAutomationServer,
+                      [&services] { return services.MainWindow() && services.MainWindow()->Loaded(); },
+                      [] {
+                        EndApplication();
+                        QCoreApplication::quit();
+                      }});
+  }
   const bool running = !ApplicationEnded() && !TerminationRequested() &&
                        ((services.MainWindow() && services.MainWindow()->Loaded()) || StartedAsAutomationServer);
   int rc = 1;

@@ -226,6 +226,22 @@ TEST_F(Startup, ADataFolderThatCannotBeMadeIsReportedAsThat) {
   EXPECT_TRUE(services.Entries("main.").empty());
 }
 
+TEST_F(Startup, TheEmbeddingSwitchStartsAnAutomationServer) {
+  for (const char* line : {"-Embedding", "-embedding", "\"-Embedding\""}) {
+    ResetProgramState();
+    dir.Write("Torvan.vsi", "user data");
+    services.log.clear();
+    Start(line);
+    EXPECT_TRUE(StartedAsAutomationServer) << line;
+    EXPECT_TRUE(services.Entries("main.").empty()) << line;
+    EXPECT_EQ(TempDir::Read(dir.File("Torvan.vsi")), "user data") << line;
+    EndApplication();
+  }
+  ResetProgramState();
+  Start("-EmbeddingX");
+  EXPECT_FALSE(StartedAsAutomationServer);
+}
+
 TEST_F(Startup, ReportsFromTimerTicksWaitForTheTickToEnd) {
   QueueErrorReport(91, "x", "clsTransport.ITimer_Timer");
   EXPECT_TRUE(hooks.boxes.empty());
