@@ -557,7 +557,11 @@ void clsVNACommand::HandleFilePacket(int32_t action, int32_t param1, int32_t par
   int32_t pos = 0;
   const std::string name = modVNAFuncs::GetStringBytes(data, pos);
   const std::string_view key = name.empty() ? std::string_view(" ") : std::string_view(name);
-  std::shared_ptr<clsVNACommandFile> read = m_pendingReads.Exists(key) ? m_pendingReads.Item(key) : nullptr;
+  // Only a reply to a read request belongs to a read: the acknowledgement (or refusal) of a write
+  // or delete of the same file, arriving while it is read, is that request's own answer.
+  const bool readReply = (action & 0xFF) == kFileRead;
+  std::shared_ptr<clsVNACommandFile> read =
+      readReply && m_pendingReads.Exists(key) ? m_pendingReads.Item(key) : nullptr;
   const int32_t failed = static_cast<int32_t>(static_cast<uint32_t>(action) | 0xFFFF8000u);
 
   if (!IsErrorReply(action)) {
