@@ -314,6 +314,64 @@ TEST_F(TransportTest, AFrameWithACorruptLengthIsGivenUp) {
   EXPECT_TRUE(transport->Connected());
 }
 
+// A connect starts from an empty receiver, raises DTR, and a link reset brings back the slow tick.
+TEST_F(TransportTest, EveryConnectStartsAfreshAndEveryResetSlowsTheTickAgain) {
+  std::vector<std::pair<clsComIO::OutputLine, bool>> lines;
+  transport->ComIO().SetOutputLine = [&](clsComIO::OutputLine l, bool on) {
+    lines.emplace_back(l, on);
+    return 0;
+  };
+  ASSERT_TRUE(ConnectLink());
+  EXPECT_EQ(lines, (std::vector<std::pair<clsComIO::OutputLine, bool>>{{clsComIO::OutputLine::Dtr, true}}));
+  transport->SetTransmitSpeed(clsTransport::TransmitSpeedHigh);
+  EXPECT_EQ(transport->ServiceTimerInterval(), 2);
+
+  // Half a frame, then the link goes down: what is held belongs to the old connection.
+  const Bytes payload = SimPattern(1000, 6);
+  const Bytes frame = LinkFrame::BuildFrame(FrameKind::Data, 77, 1, 0, 4, payload);
+  sim.SendBytes(std::span(frame).first(300));
+  ASSERT_TRUE(Pump([&] { return transport->Receiver().Count() == 300; }));
+  transport->Disconnect();
+  ASSERT_TRUE(Pump([&] { return !instrument.LinkUp(); }));
+  EXPECT_EQ(transport->TransmitSpeed(), clsTransport::TransmitSpeedLow);
+  EXPECT_EQ(transport->ServiceTimerInterval(), clsTransport::ServiceIntervalMs);
+
+  ASSERT_TRUE(transport->Connect());
+  EXPECT_EQ(transport->Receiver().Count(), 0);
+  EXPECT_EQ(transport->Receiver().State(), FrameReceiver::Hunt);
+  ASSERT_TRUE(Pump([&] { return transport->Connected(); }));
+  std::vector<Bytes> got;
+  auto dataSub = transport->DataPacket.Subscribe([&](int32_t port, int32_t, int32_t, int32_t, const Bytes& data,
+                                                     int32_t) {
+    if (port == 77) got.push_back(data);
+  });
+  sim.SendBytes(frame);
+  ASSERT_TRUE(Pump([&] { return !got.empty(); }));
+  EXPECT_EQ(got[0], payload);
+  EXPECT_EQ(DebugLinesWith(">>> Data lost"), 0);
+}
+
+// A frame longer than the receive size agreed in the handshake is not taken; the next one is.
+TEST_F(TransportTest, AFrameBeyondTheReceiveSizeIsDropped) {
+  instrument.Options.ReplyFirst = 1024;
+  ASSERT_TRUE(ConnectLink());
+  ASSERT_EQ(transport->ReceivePacketSize(), 1024);
+  std::vector<Bytes> got;
+  auto dataSub = transport->DataPacket.Subscribe([&](int32_t port, int32_t, int32_t, int32_t, const Bytes& data,
+                                                     int32_t) {
+    if (port == 77) got.push_back(data);
+  });
+  // Bytes that hold no frame mark, so that no false start hides in the long frame's payload.
+  const Bytes longPayload(1025, 0x11), fits(1024, 0x22);
+  sim.SendFrame(FrameKind::Data, 77, 1, 0, 1, longPayload);
+  sim.SendFrame(FrameKind::Data, 77, 1, 0, 2, fits);
+  ASSERT_TRUE(Pump([&] { return !got.empty(); }));
+  RunFake(100);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], fits);
+  EXPECT_EQ(DebugLinesWith("Invalid length: 1025"), 1);
+}
+
 TEST_F(TransportTest, AVanishedPortEndsTheLinkWithAPortError) {
   ASSERT_TRUE(ConnectLink());
   sim.Vanish();
