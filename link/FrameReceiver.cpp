@@ -47,6 +47,25 @@ void FrameReceiver::Resync() {
   m_busy = false;
 }
 
+bool FrameReceiver::HoldsCheckedFrameBehind() const {
+  if (m_state == Hunt || m_count <= FrameHeaderSize) return false;
+  std::vector<uint8_t> held(static_cast<size_t>(m_count));
+  Peek(0, m_count, held.data());
+  // Running sums, so that every candidate's checksum costs one subtraction.
+  std::vector<uint32_t> sums(held.size() + 1, 0);
+  for (size_t k = 0; k < held.size(); ++k) sums[k + 1] = sums[k] + held[k];
+  for (size_t at = 1; at + FrameHeaderSize <= held.size(); ++at) {
+    if (held[at] != FrameMark) continue;
+    const LinkHeader h = LinkFrame::DecodeHeader(held.data() + at);
+    if (h.Reserved != 0 || h.Length < 0 || h.Length > m_receivePacketSize) continue;
+    const size_t end = at + FrameHeaderSize + static_cast<size_t>(h.Length);
+    if (end > held.size()) continue;
+    const uint32_t sum = sums[end] - sums[at + FrameHeaderSize];
+    if (static_cast<uint16_t>(sum & 0xFFFF) == static_cast<uint16_t>(h.Checksum)) return true;
+  }
+  return false;
+}
+
 void FrameReceiver::GuardedPass(const uint8_t* bytes, int32_t count, int32_t& remaining) {
   try {
     Pass(bytes, count, remaining);

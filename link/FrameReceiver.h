@@ -40,6 +40,11 @@ class FrameReceiver {
   // parses the bytes held behind it. Nothing while hunting or while a pass runs.
   void Resync();
 
+  // Whether the bytes held behind the frame being waited for include a whole frame that checks
+  // out: then that frame's header was a false one (a corrupt Length), as a true frame's own
+  // payload rarely holds a checked frame. False while hunting.
+  bool HoldsCheckedFrameBehind() const;
+
   // A checked frame: its header and exactly Length payload bytes.
   Event<const LinkHeader&, const std::vector<uint8_t>&> FrameReceived;
 

@@ -32,7 +32,16 @@ class DebugLed {
 
 }  // namespace
 
-clsComIO::clsComIO() = default;
+clsComIO::clsComIO() {
+  SetOutputLine = [this](OutputLine line, bool on) {
+    switch (line) {
+      case OutputLine::Break: return m_port.SetBreak(on);
+      case OutputLine::Dtr: return m_port.SetDtr(on);
+      case OutputLine::Rts: return m_port.SetRts(on);
+    }
+    return EINVAL;
+  };
+}
 
 clsComIO::~clsComIO() {
   try {
@@ -239,9 +248,9 @@ int32_t clsComIO::CommGetLine2(int32_t line, bool& state) {
 int32_t clsComIO::CommSetLine2(int32_t line, bool state) {
   int e = 0;
   switch (line) {
-    case 1: e = m_port.SetBreak(state); break;
-    case 2: e = m_port.SetDtr(state); break;
-    case 3: e = m_port.SetRts(state); break;
+    case 1: e = SetOutputLine(OutputLine::Break, state); break;
+    case 2: e = SetOutputLine(OutputLine::Dtr, state); break;
+    case 3: e = SetOutputLine(OutputLine::Rts, state); break;
     default: e = EINVAL; break;
   }
   if (e != 0) return RecordSystem(e, "CommSetLine (EscapeCommFunction)");

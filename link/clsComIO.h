@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -70,6 +71,11 @@ class clsComIO {
   int32_t CommGetLine2(int32_t line, bool& state);
   // line 1 break, 2 DTR, 3 RTS; any other line is refused with the invalid-argument error.
   int32_t CommSetLine2(int32_t line, bool state);
+
+  // The output lines CommSetLine2 drives, and the seam it drives them through: the port itself
+  // unless replaced (a test records there what a pseudo-terminal cannot show). Returns 0 or errno.
+  enum class OutputLine { Break, Dtr, Rts };
+  std::function<int(OutputLine, bool)> SetOutputLine;
   // Bytes read and written since the object was made (diagnostics, tests).
   uint64_t BytesRead() const { return m_bytesRead; }
   uint64_t BytesWritten() const { return m_bytesWritten; }

@@ -76,7 +76,8 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 clsFileProtocolAscii::clsFileProtocolAscii(std::shared_ptr<clsTransport> transport)
-    : m_transport(std::move(transport)) {}
+    : WriteLocal([](clsFile& file, int32_t count, const uint8_t* bytes) { return file.FWrite(count, bytes); }),
+      m_transport(std::move(transport)) {}
 
 clsFileProtocolAscii::~clsFileProtocolAscii() {
   CloseConnection();
@@ -409,7 +410,7 @@ void clsFileProtocolAscii::HandleReadFile(const std::vector<std::string>& lines)
       }
       int32_t written = 0;
       try {
-        written = m_localFile->FWrite(count, bytes.data());
+        written = WriteLocal(*m_localFile, count, bytes.data());
       } catch (const Error& e) {
         if (e.Number != ENOSPC) throw;
       }

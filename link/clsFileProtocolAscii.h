@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -119,6 +120,10 @@ class clsFileProtocolAscii {
   Event<const std::string&, const std::string&, const std::string&, const std::string&, const std::string&> FileFound;
   // The operation of that state finished.
   Event<int32_t> OperationDone;
+
+  // Writes a downloaded piece to the local file and returns the bytes written: clsFile::FWrite
+  // unless replaced (a test stands in a full disk there, which no file system here can show).
+  std::function<int32_t(clsFile&, int32_t, const uint8_t*)> WriteLocal;
 
  private:
   void SendCommand(const std::string& word, const std::string& line);

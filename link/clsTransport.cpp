@@ -213,9 +213,19 @@ void clsTransport::ServiceTick() {
     const uint32_t now = m_loop.TickCount();
     if (m_receiver.State() == FrameReceiver::Hunt || m_receiver.Count() == 0) {
       m_waitSinceMs = now;
-    } else if (now - m_waitSinceMs >= StalledFrameMs) {
-      m_waitSinceMs = now;
-      m_receiver.Resync();
+      m_searchedCount = -1;
+    } else if (const uint32_t waited = now - m_waitSinceMs; waited >= StalledFrameMs) {
+      // A paused instrument sends nothing more; a false header is followed by the frames after it.
+      bool falseHeader = waited >= FrameRestTimeoutMs;
+      if (!falseHeader && m_receiver.Count() != m_searchedCount) {
+        m_searchedCount = m_receiver.Count();
+        falseHeader = m_receiver.HoldsCheckedFrameBehind();
+      }
+      if (falseHeader) {
+        m_waitSinceMs = now;
+        m_searchedCount = -1;
+        m_receiver.Resync();
+      }
     }
   } catch (...) {
     ReportCurrentError("clsTransport.ITimer_Timer");

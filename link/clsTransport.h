@@ -36,9 +36,13 @@ class clsTransport : public std::enable_shared_from_this<clsTransport> {
   static constexpr int32_t MaxPacketSize = 32767;
   static constexpr int32_t ServiceIntervalMs = 20;
   static constexpr int32_t KeepAliveIntervalMs = 250;
-  // Longest wait (ms) for the rest of a frame while nothing else arrives whole; a full frame
-  // takes well under a second at the line's rate, so a longer wait means its header was corrupt.
+  // A frame still incomplete after this long (ms) is checked for a false header: a whole frame
+  // that checks out among the bytes held behind it gives it up (a full frame takes well under a
+  // second at the line's rate, so a corrupt Length shows by then).
   static constexpr uint32_t StalledFrameMs = 2000;
+  // Longest wait (ms) for the rest of a frame: the longest the command layer waits for a reply.
+  // The instrument may pause mid-frame for less; only past this is the frame given up unseen.
+  static constexpr uint32_t FrameRestTimeoutMs = 10000;
 
   explicit clsTransport(IEventLoop& loop = EventLoop());
   ~clsTransport();
@@ -121,6 +125,8 @@ class clsTransport : public std::enable_shared_from_this<clsTransport> {
   clsComIO& ComIO() { return m_port; }
   // Frames waiting in the transmit queue.
   int32_t QueuedFrames() const { return static_cast<int32_t>(m_queue.size()); }
+  // The receive side, for diagnostics: what it holds and where its parser stands.
+  const FrameReceiver& Receiver() const { return m_receiver; }
   // The port failure last reported (copied from the port when the link failed).
   int32_t LastErrorNumber() const { return m_lastErrorNumber; }
   const std::string& LastErrorSource() const { return m_lastErrorSource; }
@@ -197,4 +203,6 @@ class clsTransport : public std::enable_shared_from_this<clsTransport> {
   std::vector<uint8_t> m_readBuffer;
   // Since when the receiver has waited for the rest of a frame.
   uint32_t m_waitSinceMs = 0;
+  // The byte count held when the bytes behind a waiting frame were last searched.
+  int32_t m_searchedCount = -1;
 };

@@ -178,8 +178,17 @@ TEST_F(LinkStack, AFileWrittenToTheInstrumentReadsBackTheSame) {
   // The instrument takes reads of at most 1000 bytes: the program learns it from error 18.
   commands.Vna.maxFileRead = 1000;
   const Bytes file = SimPattern(10001, 5);
+  fileEvents.clear();
   command->WriteFile("Link.bin", 0, file, true);
-  ASSERT_TRUE(Pump([&] { return store.Content("LINK.BIN").size() == file.size(); }));
+  // The write ends with the acknowledgement of its last piece (4000, 4000 and 2001 bytes), which
+  // may come after the store holds the file.
+  ASSERT_TRUE(Pump([&] { return fileEvents.size() == 3; }));
+  // The first piece replaced the file (action 6), the others were written into it (action 2).
+  const std::vector<std::pair<int32_t, int32_t>> acks = {{-32762, 4000}, {-32766, 4000}, {-32766, 2001}};
+  for (size_t k = 0; k < acks.size(); ++k) {
+    EXPECT_EQ(fileEvents[k].name, "LINK.BIN");
+    EXPECT_EQ(std::make_pair(fileEvents[k].action, fileEvents[k].rwLength), acks[k]) << k;
+  }
   EXPECT_EQ(store.Content("LINK.BIN"), file) << "the instrument's store holds the file";
   // Each of the three pieces is acknowledged; the acknowledgements may trail the data.
   ASSERT_TRUE(Pump([&] { return fileEvents.size() == 3; }));

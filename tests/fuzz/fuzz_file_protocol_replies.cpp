@@ -1,6 +1,7 @@
 // Feeds the file protocol client arbitrary instrument replies while it runs directory listings,
 // reads into memory and writes from memory, and checks that it never collects more than it asked
-// for and always ends up able to start again.
+// for and always ends up able to start again. The failures it reports wait on the event loop,
+// which runs after every input, so that the report path is fuzzed too and nothing piles up.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "link/clsSocket.h"
 #include "link/clsTransport.h"
 #include "platform/Error.h"
+#include "platform/EventLoop.h"
+#include "tests/support/FakeHooks.h"
 
 namespace {
 void Check(bool ok) {
@@ -19,7 +22,10 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::shared_ptr<clsTransport> transport = std::make_shared<clsTransport>();
+  static PlainEventLoop loop;
+  static ScopedEventLoop scope(loop);
+  static FakeHooks hooks;
+  static std::shared_ptr<clsTransport> transport = std::make_shared<clsTransport>(loop);
   clsFileProtocolAscii proto(transport);
   proto.OpenConnection(300);
   auto socket = proto.Socket();
@@ -52,5 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int i = 0; i < 6; ++i) proto.Timer(1000);
   Check(proto.OperationState() == 0);
+  // The reports queued meanwhile are shown now; their boxes go, so memory stays flat.
+  loop.RunFor(0);
+  for (const auto& box : hooks.boxes) Check(!box.prompt.empty());
+  hooks.boxes.clear();
   return 0;
 }

@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the frame receiver in chunks the input chooses, over and over until
-// the ring buffer has wrapped, and checks that every frame it lets through is a checked frame and
-// that its counters stay consistent.
+// Feeds arbitrary bytes to the frame receiver in chunks the input chooses, twice, and checks that
+// every frame it lets through is a checked frame and that its counters stay consistent. A block
+// of bytes without a frame mark first moves the ring buffer's ends near its end (the parser
+// throws it away at once), so that a small input wraps around.
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
@@ -32,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(LinkFrame::PayloadChecksum(payload) == h.Checksum);
   });
 
-  size_t fed = 0;
-  for (int round = 0; round < 4000 && fed < 140000; ++round) {
+  const std::vector<uint8_t> filler(static_cast<size_t>(FrameReceiver::Capacity - (data[-1] * 41 % 4096)), 0);
+  Check(rx.Receive(filler.data(), static_cast<int32_t>(filler.size())) == static_cast<int32_t>(filler.size()));
+  Check(rx.Count() == 0);
+  for (int round = 0; round < 2; ++round) {
     size_t pos = 0;
     while (pos < size) {
       size_t n = std::min(chunkMax, size - pos);
@@ -43,9 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(rx.Head() >= 0 && rx.Head() < FrameReceiver::StorageSize);
       Check(rx.Tail() >= 0 && rx.Tail() < FrameReceiver::StorageSize);
       pos += n;
-      fed += n;
     }
-    if (round == 1 && (data[0] & 2)) rx.Reset();
+    if (round == 0 && (data[0] & 2)) rx.Reset();
   }
   return 0;
 }

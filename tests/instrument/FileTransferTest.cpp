@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "instrument/clsVNACommand.h"
@@ -251,6 +252,29 @@ TEST_F(Files, FailuresAndAcknowledgementsReachFileIO) {
   command.DeleteFile("D.CAL");
   EXPECT_EQ(Sent(channel->sent.size() - 1).header.action, 4);
   EXPECT_EQ(Sent(channel->sent.size() - 1).payload, Text("D.CAL"));
+}
+
+// A read asked for while the instrument still acknowledges a write of the same file: the
+// acknowledgement is the write's, and the read goes on to its own end.
+TEST_F(Files, AWritesAcknowledgementDuringAReadOfTheSameFileIsTheWritesOwn) {
+  const Bytes file = Pattern(3000, 4);
+  command.ReadFile("link.bin", 0, 0);
+  ASSERT_EQ(command.PendingReads().Count(), 1);
+  Reply(0x16, 2, 0, 2001, 8000, Text("LINK.BIN"));
+  // A refused delete of the same name is no failure of the read either.
+  Reply(0x16, 0x8004, 0, 2, 0, Text("LINK.BIN"));
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(std::make_tuple(files[0].name, files[0].action, files[0].rwLength, files[0].offset, files[0].length),
+            std::make_tuple(std::string("LINK.BIN"), static_cast<int32_t>(0xFFFF8002), 2001, 8000, 0));
+  EXPECT_EQ(std::make_tuple(files[1].action, files[1].rwLength),
+            std::make_tuple(static_cast<int32_t>(0xFFFF8004), 2));
+  EXPECT_EQ(command.PendingReads().Count(), 1);
+  Serve("LINK.BIN", file);
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[2].name, "link.bin");
+  EXPECT_EQ(files[2].action, 1);
+  EXPECT_EQ(files[2].data, file);
+  EXPECT_EQ(command.PendingReads().Count(), 0);
 }
 
 TEST_F(Files, AnUnansweredReadEndsAfterItsTimeout) {

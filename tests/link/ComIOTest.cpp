@@ -211,6 +211,26 @@ TEST_F(ComIO, APortIsOpenedOnceOnly) {
   EXPECT_EQ(other.CommOpen(1, kSettings), 0);
 }
 
+// Which line each number drives, seen through the port's output-line seam.
+TEST_F(ComIO, LineNumbersDriveBreakDtrAndRts) {
+  std::vector<std::pair<clsComIO::OutputLine, bool>> driven;
+  io.SetOutputLine = [&](clsComIO::OutputLine l, bool on) {
+    driven.emplace_back(l, on);
+    return 0;
+  };
+  using L = clsComIO::OutputLine;
+  EXPECT_EQ(io.CommSetLine2(2, true), 0);
+  EXPECT_EQ(io.CommSetLine2(3, false), 0);
+  EXPECT_EQ(io.CommSetLine2(1, true), 0);
+  EXPECT_EQ(io.CommSetLine2(3, true), 0);
+  EXPECT_EQ(io.CommSetLine2(0, true), EINVAL);
+  EXPECT_EQ(driven, (std::vector<std::pair<L, bool>>{{L::Dtr, true}, {L::Rts, false}, {L::Break, true}, {L::Rts, true}}));
+  // A failure of the line is the port's failure, recorded.
+  io.SetOutputLine = [](clsComIO::OutputLine, bool) { return EIO; };
+  EXPECT_EQ(io.CommSetLine2(2, false), EIO);
+  EXPECT_EQ(Last(io).source, "CommSetLine (EscapeCommFunction)");
+}
+
 TEST_F(ComIO, ModemLinesAsAPseudoTerminalHasThem) {
   int32_t line = -1;
   EXPECT_EQ(io.CommGetLine(line), 0);

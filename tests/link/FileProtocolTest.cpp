@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <sys/resource.h>
 
 #include "link/clsFileProtocolAscii.h"
+#include "foundation/clsFile.h"
 #include "platform/Error.h"
 #include "tests/link/LinkFixture.h"
 #include "tests/support/TempDir.h"
@@ -278,6 +281,78 @@ TEST_F(FileProtocolTest, AFailedLocalWriteEndsTheTransferAsAFailure) {
   EXPECT_FALSE(store.FileOpen()) << "the remote file is closed";
   EXPECT_EQ(store.Commands.back(), "FCLOSE");
   EXPECT_TRUE(Names().empty()) << "no partial local file";
+}
+
+// A local disk that takes nothing more, whether the write says so or comes back short: the
+// download ends there, said once, without a partial file.
+TEST_F(FileProtocolTest, ALocalDiskFullEndsTheDownload) {
+  ASSERT_TRUE(Open());
+  const std::vector<std::function<int32_t(clsFile&, int32_t, const uint8_t*)>> fullDisks = {
+      [](clsFile&, int32_t, const uint8_t*) -> int32_t { throw Error::System(ENOSPC, "clsFile.FWrite"); },
+      [](clsFile& f, int32_t n, const uint8_t* b) { return f.FWrite(n / 2, b); },
+  };
+  for (size_t k = 0; k < fullDisks.size(); ++k) {
+    SCOPED_TRACE(k);
+    proto->WriteLocal = fullDisks[k];
+    store.Commands.clear();
+    const std::string local = dir.File("full" + std::to_string(k) + ".bin");
+    Run([&] { proto->StartReadFile(local, "APP000.VFW", 70000, true); });
+    EXPECT_EQ(errors, std::vector<std::string>{"Local disk full"});
+    EXPECT_TRUE(done.empty());
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(hooks.boxes.empty()) << "a full disk is said as such, not as a failed write";
+    EXPECT_FALSE(store.FileOpen()) << "the remote file is closed";
+    // Only the first piece was asked for.
+    EXPECT_EQ(std::count_if(store.Commands.begin(), store.Commands.end(),
+                            [](const std::string& c) { return c.rfind("FREAD", 0) == 0; }),
+              1);
+    EXPECT_FALSE(std::filesystem::exists(local));
+  }
+}
+
+// Replies written by hand, the instrument's own server silent: a bad sum, a write of no bytes,
+// and text that arrives while nothing runs.
+TEST_F(FileProtocolTest, HandWrittenRepliesOfBadSumsNoBytesWrittenAndIdleText) {
+  ASSERT_TRUE(Open());
+  store.Silent = true;
+  auto answer = [&](const std::string& text) {
+    instrument.SendAscii(300, text);
+    RunFake(100);
+  };
+  // Idle: dropped, and no part of it lingers for the next reply.
+  answer("FREAD\r\n0102 0003");
+  EXPECT_EQ(proto->OperationState(), 0);
+  EXPECT_TRUE(errors.empty());
+
+  // A download whose piece does not add up to its sum: said, nothing more asked, the timeout ends it.
+  const std::string local = dir.File("sum.bin");
+  errors.clear();
+  proto->StartReadFile(local, "X.BIN", 2, true);
+  RunFake(100);
+  answer("FOPEN\r\nOK");
+  const size_t asked = store.Commands.size();
+  answer("FREAD\r\n0102 0004\r\nOK");
+  EXPECT_EQ(errors, std::vector<std::string>{"Checksum error"});
+  RunFake(1000);
+  EXPECT_EQ(store.Commands.size(), asked) << "nothing more is asked";
+  ASSERT_TRUE(Pump([&] { return proto->OperationState() == 0; }, 20000));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[1].rfind("Timeout ", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists(local));
+
+  // An upload whose piece the instrument takes none of.
+  errors.clear();
+  done.clear();
+  const Bytes data = SimPattern(100, 3);
+  proto->StartWriteData("Y.BIN", data, 100, true);
+  RunFake(100);
+  answer("FOPEN\r\nOK");
+  ASSERT_EQ(store.Commands.back().rfind("FWRITE ", 0), 0u);
+  answer("FWRITE\r\n0\r\nOK");
+  EXPECT_EQ(errors, std::vector<std::string>{"Remote Error: \r\n\r\nRemote disk full"});
+  EXPECT_EQ(proto->OperationState(), 0);
+  EXPECT_TRUE(done.empty());
+  EXPECT_EQ(store.Commands.back(), "FCLOSE") << "the remote file is closed";
 }
 
 TEST_F(FileProtocolTest, APortVanishingMidTransferEndsItClearly) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <ctime>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,127 @@ TEST_F(TransportTest, TwoFailedWritesOfOneFrameThenAPortFailure) {
   EXPECT_EQ(transport->QueuedFrames(), 0);
   EXPECT_FALSE(socket->Connected());
   AppOptions->SetComMonitorOn(false);
+}
+
+// An instrument may pause in the middle of a frame (a sweep point taking its time) for less
+// than the command layer waits for its reply: the frame must survive the pause.
+TEST_F(TransportTest, AFrameHeldUpByAPauseOfTheInstrumentIsDelivered) {
+  ASSERT_TRUE(ConnectLink());
+  std::vector<Bytes> got;
+  auto dataSub = transport->DataPacket.Subscribe([&](int32_t port, int32_t, int32_t, int32_t, const Bytes& data,
+                                                     int32_t) {
+    if (port == 77) got.push_back(data);
+  });
+  const Bytes payload = SimPattern(1000, 5);
+  const Bytes frame = LinkFrame::BuildFrame(FrameKind::Data, 77, 1, 0, 9, payload);
+  sim.SendBytes(std::span(frame).first(400));
+  ASSERT_TRUE(Pump([&] {
+    return transport->Receiver().State() == FrameReceiver::Payload && transport->Receiver().Count() == 400;
+  }));
+  // Eight seconds without a byte; the rest is queued while the instrument still pauses, so it
+  // goes out before anything the instrument answers afterwards.
+  sim.Stall(8500);
+  RunFake(8000);
+  EXPECT_TRUE(got.empty());
+  sim.SendBytes(std::span(frame).subspan(400));
+  ASSERT_TRUE(Pump([&] { return !got.empty(); }));
+  EXPECT_EQ(got[0], payload);
+  EXPECT_EQ(DebugLinesWith("Resync"), 0);
+}
+
+// A header whose Length was corrupted would hold every later frame: the frames behind it show
+// it up after a short wait; with nothing behind it, it is given up at the reply time-out.
+TEST_F(TransportTest, AFrameWithACorruptLengthIsGivenUp) {
+  ASSERT_TRUE(ConnectLink());
+  std::vector<Bytes> got;
+  auto dataSub = transport->DataPacket.Subscribe([&](int32_t port, int32_t, int32_t, int32_t, const Bytes& data,
+                                                     int32_t) {
+    if (port == 77) got.push_back(data);
+  });
+  LinkHeader h = LinkFrame::MakeHeader(FrameKind::Data, 77, 1, 0, 1, SimPattern(100, 1));
+  h.Length = 9000;  // the real payload is 100 bytes
+  const Bytes lost = LinkFrame::BuildFrame(h, SimPattern(100, 1));
+  const Bytes good = SimPattern(200, 2);
+  sim.SendBytes(lost);
+  sim.SendFrame(FrameKind::Data, 77, 1, 0, 2, good);
+  sim.SendFrame(FrameKind::Data, 77, 1, 0, 3, good);
+  ASSERT_TRUE(Pump([&] { return transport->Receiver().Count() == static_cast<int32_t>(lost.size()) + 2 * 216; }));
+  RunFake(1900);
+  EXPECT_TRUE(got.empty());
+  RunFake(200);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], good);
+  EXPECT_EQ(DebugLinesWith("Resync: frame incomplete"), 1);
+
+  // Nothing behind the false header: the wait ends at the reply time-out, not before.
+  got.clear();
+  sim.SendBytes(lost);
+  ASSERT_TRUE(Pump([&] { return transport->Receiver().Count() == static_cast<int32_t>(lost.size()); }));
+  sim.Stall(static_cast<int32_t>(clsTransport::FrameRestTimeoutMs) + 500);
+  RunFake(clsTransport::FrameRestTimeoutMs - 200);
+  EXPECT_EQ(DebugLinesWith("Resync: frame incomplete"), 1);
+  RunFake(300);
+  EXPECT_EQ(DebugLinesWith("Resync: frame incomplete"), 2);
+  EXPECT_LT(transport->Receiver().Count(), static_cast<int32_t>(lost.size()));
+  EXPECT_TRUE(transport->Connected());
+}
+
+// A connect starts from an empty receiver, raises DTR, and a link reset brings back the slow tick.
+TEST_F(TransportTest, EveryConnectStartsAfreshAndEveryResetSlowsTheTickAgain) {
+  std::vector<std::pair<clsComIO::OutputLine, bool>> lines;
+  transport->ComIO().SetOutputLine = [&](clsComIO::OutputLine l, bool on) {
+    lines.emplace_back(l, on);
+    return 0;
+  };
+  ASSERT_TRUE(ConnectLink());
+  EXPECT_EQ(lines, (std::vector<std::pair<clsComIO::OutputLine, bool>>{{clsComIO::OutputLine::Dtr, true}}));
+  transport->SetTransmitSpeed(clsTransport::TransmitSpeedHigh);
+  EXPECT_EQ(transport->ServiceTimerInterval(), 2);
+
+  // Half a frame, then the link goes down: what is held belongs to the old connection.
+  const Bytes payload = SimPattern(1000, 6);
+  const Bytes frame = LinkFrame::BuildFrame(FrameKind::Data, 77, 1, 0, 4, payload);
+  sim.SendBytes(std::span(frame).first(300));
+  ASSERT_TRUE(Pump([&] { return transport->Receiver().Count() == 300; }));
+  transport->Disconnect();
+  ASSERT_TRUE(Pump([&] { return !instrument.LinkUp(); }));
+  EXPECT_EQ(transport->TransmitSpeed(), clsTransport::TransmitSpeedLow);
+  EXPECT_EQ(transport->ServiceTimerInterval(), clsTransport::ServiceIntervalMs);
+
+  ASSERT_TRUE(transport->Connect());
+  EXPECT_EQ(transport->Receiver().Count(), 0);
+  EXPECT_EQ(transport->Receiver().State(), FrameReceiver::Hunt);
+  ASSERT_TRUE(Pump([&] { return transport->Connected(); }));
+  std::vector<Bytes> got;
+  auto dataSub = transport->DataPacket.Subscribe([&](int32_t port, int32_t, int32_t, int32_t, const Bytes& data,
+                                                     int32_t) {
+    if (port == 77) got.push_back(data);
+  });
+  sim.SendBytes(frame);
+  ASSERT_TRUE(Pump([&] { return !got.empty(); }));
+  EXPECT_EQ(got[0], payload);
+  EXPECT_EQ(DebugLinesWith(">>> Data lost"), 0);
+}
+
+// A frame longer than the receive size agreed in the handshake is not taken; the next one is.
+TEST_F(TransportTest, AFrameBeyondTheReceiveSizeIsDropped) {
+  instrument.Options.ReplyFirst = 1024;
+  ASSERT_TRUE(ConnectLink());
+  ASSERT_EQ(transport->ReceivePacketSize(), 1024);
+  std::vector<Bytes> got;
+  auto dataSub = transport->DataPacket.Subscribe([&](int32_t port, int32_t, int32_t, int32_t, const Bytes& data,
+                                                     int32_t) {
+    if (port == 77) got.push_back(data);
+  });
+  // Bytes that hold no frame mark, so that no false start hides in the long frame's payload.
+  const Bytes longPayload(1025, 0x11), fits(1024, 0x22);
+  sim.SendFrame(FrameKind::Data, 77, 1, 0, 1, longPayload);
+  sim.SendFrame(FrameKind::Data, 77, 1, 0, 2, fits);
+  ASSERT_TRUE(Pump([&] { return !got.empty(); }));
+  RunFake(100);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], fits);
+  EXPECT_EQ(DebugLinesWith("Invalid length: 1025"), 1);
 }
 
 TEST_F(TransportTest, AVanishedPortEndsTheLinkWithAPortError) {
