@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
 
 namespace {
 
@@ -29,7 +28,15 @@ int16_t g_reverse[kSteps];
 alignas(64) double g_twCos[2][kSteps];
 alignas(64) double g_twSin[2][kSteps];
 
-using StagesFn = void (*)(bool, double*, double*, int32_t, const double*, const double*);
+// The transform runs from the caller's arrays through this buffer and back, so its speed does not
+// depend on where the caller's arrays lie: with real and imaginary parts a multiple of 4 KB apart,
+// as large allocations usually are, loads wait on unrelated stores whose addresses share the low
+// twelve bits. Here the imaginary part starts 64 bytes past such a multiple.
+constexpr int32_t kWorkIm = kSteps + 8;
+alignas(4096) double g_work[kWorkIm + kSteps];
+
+using StagesFn = void (*)(bool, double*, double*, int32_t, const double*, const double*, double*, double*,
+                          const int16_t*);
 StagesFn g_stages = nullptr;  // the stage code for this processor
 
 void BuildTables() {
@@ -76,54 +83,14 @@ void BuildTables() {
   g_tablesBuilt = true;
 }
 
-// The final reordering: element i and element reverse(i) change places. For larger sizes the index
-// is split as (a, b, c), a and c of kTileBits bits each; (a, b, c) goes to (rev c, rev b, rev a), so
-// the exchanges between the tile of b and that of rev b touch each cache line once.
-constexpr int32_t kTileBits = 3;
-constexpr int32_t kTile = 1 << kTileBits;
-constexpr int32_t kTileReverse[kTile] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void Reorder(double* re, double* im, int32_t n, int32_t m) {
-  if (m <= 2 * kTileBits) {
-    for (int32_t i = 0; i < n; ++i) {
-      const int32_t j = g_reverse[i] >> (kBits - m);
-      if (i < j) {
-        std::swap(re[i], re[j]);
-        std::swap(im[i], im[j]);
-      }
-    }
-    return;
-  }
-  const int32_t rowStride = n / kTile;  // the weight of a
-  const int32_t middleBits = m - 2 * kTileBits;
-  for (int32_t b = 0; b < (1 << middleBits); ++b) {
-    const int32_t rb = g_reverse[b] >> (kBits - middleBits);
-    if (rb < b) continue;
-    const int32_t base = b * kTile, rbase = rb * kTile;
-    for (int32_t a = 0; a < kTile; ++a) {
-      const int32_t ra = kTileReverse[a];
-      for (int32_t c = 0; c < kTile; ++c) {
-        const int32_t i = a * rowStride + base + c;
-        const int32_t j = kTileReverse[c] * rowStride + rbase + ra;
-        if (b < rb || i < j) {
-          std::swap(re[i], re[j]);
-          std::swap(im[i], im[j]);
-        }
-      }
-    }
-  }
-}
-
 template <bool Inverse>
 int32_t Transform(int32_t n, double* re, double* im) {
   if (n != g_size) return n;
   if (n == 0) return 0;
   // Only powers of two from 4 are transformed; other sizes would reach beyond the caller's arrays.
   if (n < 4 || (n & (n - 1)) != 0) return n;
-  int32_t m = 0;
-  while ((1 << m) < n) ++m;
-  g_stages(Inverse, re, im, n, g_twCos[Inverse ? 1 : 0], g_twSin[Inverse ? 1 : 0]);
-  Reorder(re, im, n, m);
+  g_stages(Inverse, re, im, n, g_twCos[Inverse ? 1 : 0], g_twSin[Inverse ? 1 : 0], g_work, g_work + kWorkIm,
+           g_reverse);
   return 1;
 }
 

@@ -26,6 +26,10 @@ namespace {
 constexpr double kQ15 = 1.0 / 32768.0;  // 2^-15, exact
 // A block of this many elements (16 bytes each) runs its remaining stages breadth first, in L1.
 constexpr int32_t kCacheBlock = 2048;
+// The final reordering works on tiles of 2^kTileBits by 2^kTileBits elements.
+constexpr int32_t kTileBits = 3;
+constexpr int32_t kTile = 1 << kTileBits;
+constexpr int32_t kTileReverse[kTile] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Vectors of W doubles and the matching shuffle masks.
 template <int W>
@@ -70,11 +74,13 @@ struct Kernels {
     }
   }
 
-  // One general stage over a block of 2h elements: pairs (k, k + h).
+  // One general stage over a block of 2h elements: pairs (k, k + h), read from (sr, si) and
+  // written to (re, im), which are either the same or apart.
   template <bool Inverse>
-  static void Radix2(double* re, double* im, int32_t h, const double* wc, const double* ws) {
+  static void Radix2(const double* sr, const double* si, double* re, double* im, int32_t h, const double* wc,
+                     const double* ws) {
     for (int32_t k = 0; k < h; k += W) {
-      V ar = Load(re + k), ai = Load(im + k), br = Load(re + h + k), bi = Load(im + h + k);
+      V ar = Load(sr + k), ai = Load(si + k), br = Load(sr + h + k), bi = Load(si + h + k);
       Butterfly<Inverse>(ar, ai, br, bi, Load(wc + k), Load(ws + k));
       Store(re + k, ar);
       Store(im + k, ai);
@@ -85,16 +91,17 @@ struct Kernels {
 
   // Two successive general stages over a block of 2h elements in one sweep: half-span h on the
   // pairs (k, k + h) and (k + h/2, k + 3h/2) with twiddles w, then half-span h/2 on the pairs
-  // (k, k + h/2) and (k + h, k + 3h/2) with twiddles v. h/2 >= 4 >= W.
+  // (k, k + h/2) and (k + h, k + 3h/2) with twiddles v. h/2 >= 4 >= W. Read from (sr, si), written
+  // to (re, im).
   template <bool Inverse>
-  static void Radix4(double* re, double* im, int32_t h, const double* wc, const double* ws, const double* vc,
-                     const double* vs) {
+  static void Radix4(const double* sr, const double* si, double* re, double* im, int32_t h, const double* wc,
+                     const double* ws, const double* vc, const double* vs) {
     const int32_t q = h / 2;
     for (int32_t k = 0; k < q; k += W) {
-      V x0r = Load(re + k), x0i = Load(im + k);
-      V x1r = Load(re + q + k), x1i = Load(im + q + k);
-      V x2r = Load(re + h + k), x2i = Load(im + h + k);
-      V x3r = Load(re + h + q + k), x3i = Load(im + h + q + k);
+      V x0r = Load(sr + k), x0i = Load(si + k);
+      V x1r = Load(sr + q + k), x1i = Load(si + q + k);
+      V x2r = Load(sr + h + k), x2i = Load(si + h + k);
+      V x3r = Load(sr + h + q + k), x3i = Load(si + h + q + k);
       Butterfly<Inverse>(x0r, x0i, x2r, x2i, Load(wc + k), Load(ws + k));
       Butterfly<Inverse>(x1r, x1i, x3r, x3i, Load(wc + q + k), Load(ws + q + k));
       const V c = Load(vc + k), s = Load(vs + k);
@@ -115,12 +122,12 @@ struct Kernels {
   // (0, 2) and of (1, 3), the latter difference turned by a quarter turn towards the transform's
   // sign; span 1: sum and difference of (0, 1) and of (2, 3).
   template <bool Inverse>
-  static void LastStages(double* re, double* im, int32_t n) {
+  static void LastStages(const double* sr, const double* si, double* re, double* im, int32_t n) {
     if constexpr (W == 4) {
       constexpr V turnRe = {1, 1, 1, Inverse ? 1.0 : -1.0};
       constexpr V turnIm = {1, 1, 1, Inverse ? -1.0 : 1.0};
       for (int32_t g = 0; g < n; g += 4) {
-        V xr = Load(re + g), xi = Load(im + g);
+        V xr = Load(sr + g), xi = Load(si + g);
         // Span 2: lanes 0 and 1 take the sums, lanes 2 and 3 the differences.
         V ur = DAFREL_SHUFFLE1(xr, 2, 3, 0, 1), ui = DAFREL_SHUFFLE1(xi, 2, 3, 0, 1);
         V ar = DAFREL_SHUFFLE2(xr + ur, ur - xr, 0, 1, 6, 7);
@@ -145,7 +152,7 @@ struct Kernels {
       constexpr V turnRe = {1, Inverse ? 1.0 : -1.0};
       constexpr V turnIm = {1, Inverse ? -1.0 : 1.0};
       for (int32_t g = 0; g < n; g += 4) {
-        const V lr = Load(re + g), li = Load(im + g), hr = Load(re + g + 2), hi = Load(im + g + 2);
+        const V lr = Load(sr + g), li = Load(si + g), hr = Load(sr + g + 2), hi = Load(si + g + 2);
         // Span 2: elements (0, 1) take the sums, (2, 3) the differences, 3 turned.
         V sr = lr + hr, si = li + hi;
         const V dr = lr - hr, di = li - hi;
@@ -180,42 +187,82 @@ struct Kernels {
     return count;
   }
 
-  // All stages from half-span size/2 down on a block of size elements. After its first stages a
-  // block's halves (or quarters) are independent, so large blocks recurse and each block that fits
-  // in cache is finished there.
+  // All stages from half-span size/2 down on a block of size elements, read from (sr, si) and left
+  // in (re, im). After its first stages a block's halves (or quarters) are independent, so large
+  // blocks recurse and each block that fits in cache is finished there.
   template <bool Inverse>
-  static void Stages(double* re, double* im, int32_t size, const double* wc, const double* ws) {
+  static void Stages(const double* sr, const double* si, double* re, double* im, int32_t size, const double* wc,
+                     const double* ws) {
     int32_t h = size / 2;
     int32_t left = GeneralStages(size);
     if (size > kCacheBlock) {
       if (left % 2 == 1) {
-        Radix2<Inverse>(re, im, h, wc + h, ws + h);
-        Stages<Inverse>(re, im, h, wc, ws);
-        Stages<Inverse>(re + h, im + h, h, wc, ws);
+        Radix2<Inverse>(sr, si, re, im, h, wc + h, ws + h);
+        Stages<Inverse>(re, im, re, im, h, wc, ws);
+        Stages<Inverse>(re + h, im + h, re + h, im + h, h, wc, ws);
       } else {
-        Radix4<Inverse>(re, im, h, wc + h, ws + h, wc + h / 2, ws + h / 2);
+        Radix4<Inverse>(sr, si, re, im, h, wc + h, ws + h, wc + h / 2, ws + h / 2);
         const int32_t quarter = size / 4;
-        for (int32_t b = 0; b < size; b += quarter) Stages<Inverse>(re + b, im + b, quarter, wc, ws);
+        for (int32_t b = 0; b < size; b += quarter) Stages<Inverse>(re + b, im + b, re + b, im + b, quarter, wc, ws);
       }
       return;
     }
     if (left % 2 == 1) {
-      Radix2<Inverse>(re, im, h, wc + h, ws + h);
+      Radix2<Inverse>(sr, si, re, im, h, wc + h, ws + h);
+      sr = re;
+      si = im;
       h /= 2;
       --left;
     }
     for (; left > 0; left -= 2, h /= 4) {
       for (int32_t b = 0; b < size; b += 2 * h)
-        Radix4<Inverse>(re + b, im + b, h, wc + h, ws + h, wc + h / 2, ws + h / 2);
+        Radix4<Inverse>(sr + b, si + b, re + b, im + b, h, wc + h, ws + h, wc + h / 2, ws + h / 2);
+      sr = re;
+      si = im;
     }
-    LastStages<Inverse>(re, im, size);
+    LastStages<Inverse>(sr, si, re, im, size);
   }
 
-  static void Run(bool inverse, double* re, double* im, int32_t n, const double* wc, const double* ws) {
+  // The final reordering, out of place: element i of (wr, wi) goes to element reverse(i) of
+  // (re, im). For larger sizes the index is split as (a, b, c), a and c of kTileBits bits each;
+  // (a, b, c) goes to (rev c, rev b, rev a), so each tile of b is read and written a cache line at a
+  // time. reverse15 is the bit reversal over 15 bits.
+  static void Reorder(const double* wr, const double* wi, double* re, double* im, int32_t n, int32_t m,
+                      const int16_t* reverse15) {
+    if (m <= 2 * kTileBits) {
+      for (int32_t i = 0; i < n; ++i) {
+        const int32_t j = reverse15[i] >> (15 - m);
+        re[j] = wr[i];
+        im[j] = wi[i];
+      }
+      return;
+    }
+    const int32_t rowStride = n / kTile;  // the weight of a
+    const int32_t middleBits = m - 2 * kTileBits;
+    for (int32_t b = 0; b < (1 << middleBits); ++b) {
+      const int32_t rb = reverse15[b] >> (15 - middleBits);
+      const double* tr = wr + b * kTile;
+      const double* ti = wi + b * kTile;
+      for (int32_t c = 0; c < kTile; ++c) {
+        double* orow = re + kTileReverse[c] * rowStride + rb * kTile;
+        double* oirow = im + kTileReverse[c] * rowStride + rb * kTile;
+        for (int32_t r = 0; r < kTile; ++r) {
+          orow[r] = tr[kTileReverse[r] * rowStride + c];
+          oirow[r] = ti[kTileReverse[r] * rowStride + c];
+        }
+      }
+    }
+  }
+
+  static void Run(bool inverse, double* re, double* im, int32_t n, const double* wc, const double* ws, double* wr,
+                  double* wi, const int16_t* reverse15) {
     if (inverse)
-      Stages<true>(re, im, n, wc, ws);
+      Stages<true>(re, im, wr, wi, n, wc, ws);
     else
-      Stages<false>(re, im, n, wc, ws);
+      Stages<false>(re, im, wr, wi, n, wc, ws);
+    int32_t m = 0;
+    while ((1 << m) < n) ++m;
+    Reorder(wr, wi, re, im, n, m, reverse15);
   }
 };
 
