@@ -6,6 +6,7 @@
 
 #include "calibration/LittleEndian.h"
 #include "foundation/modHelpers.h"
+#include "foundation/modMain.h"
 #include "platform/Error.h"
 #include "platform/Numeric.h"
 
@@ -235,32 +236,46 @@ std::vector<uint8_t> clsVNACalData::GetData() {
 }
 
 void clsVNACalData::PutData(const std::vector<uint8_t>& Val) {
-  const size_t n = Val.size();
-  if (n > kMaxImage) throw Error::Runtime(RtErr::Overflow, kPutSource);
-  if (n < 4) throw Refused("shorter than its header", n);
+  const size_t length = Val.size();
+  if (length > kMaxImage) throw Error::Runtime(RtErr::Overflow, kPutSource);
+  if (length < 4) throw Refused("shorter than its header", length);
 
   // Everything is read into a copy; the object changes only when the whole image is good.
   clsVNACalData r = *this;
   r.m_size = GetI16(Val, 0);
   r.m_signature = GetI16(Val, 2);
   size_t body = kHeaderSize;
+  // The bytes that make up the image; transfers may pad it, and what lies beyond is ignored.
+  size_t n = length;
+  // What was ignored, logged once the image has been taken.
+  std::vector<std::string> notes;
   if (r.m_signature == kSignature) {
-    if (n < kHeaderSize) throw Refused("shorter than its header", n);
+    if (length < kHeaderSize) throw Refused("shorter than its header", length);
     r.m_channels = GetI16(Val, 4);
     r.m_calType = Val[6];
     r.m_format = Val[7];
     r.m_parameter = GetI32(Val, 8);
-    if (static_cast<size_t>(r.m_size) != n || r.m_size < 0)
-      throw Refused("its size field says " + std::to_string(r.m_size) + " bytes", n);
+    // The size field is 16 bits wide: above 32,767 it can only be longer than any image.
+    const size_t size = static_cast<uint16_t>(r.m_size);
+    if (size > length || size < kHeaderSize)
+      throw Refused("its size field says " + std::to_string(size) + " bytes", length);
+    if (size < length)
+      notes.push_back(">>> Calibration file: " + std::to_string(length - size) + " bytes past its size of " +
+                 std::to_string(size) + " ignored");
+    n = size;
   } else {
-    // The older layout of the detector IQ tables: version, record count, format-5 records.
-    if (n < kLegacyHeaderSize) throw Refused("shorter than its header", n);
+    // The older layout of the detector IQ tables: version 1, record count, format-5 records.
+    // Without the signature only that version tells an older table from a damaged image.
+    if (length < kLegacyHeaderSize) throw Refused("shorter than its header", length);
+    if (GetI32(Val, 0) != 1) throw Refused("its signature is damaged", length);
     const int32_t count = GetI32(Val, 4);
-    const size_t records = (n - kLegacyHeaderSize) / kLegacyRecordSize;
-    if ((n - kLegacyHeaderSize) % kLegacyRecordSize != 0 || count < 0 || static_cast<size_t>(count) != records)
-      throw Refused("its record count says " + std::to_string(count) + " records of " +
-                        std::to_string(kLegacyRecordSize) + " bytes",
-                    n);
+    const size_t records = (length - kLegacyHeaderSize) / kLegacyRecordSize;
+    const size_t tail = (length - kLegacyHeaderSize) % kLegacyRecordSize;
+    if (count < 0 || static_cast<size_t>(count) != records || tail != 0)
+      notes.push_back(">>> Calibration file: an older table counting " + std::to_string(count) + " bins holds " +
+                 std::to_string(records) + (tail ? " and " + std::to_string(tail) + " bytes more" : std::string()) +
+                 "; the whole bins present are read");
+    n = kLegacyHeaderSize + records * kLegacyRecordSize;
     r.m_channels = 1;
     r.m_calType = TypeDetectorIQ;
     r.m_format = 5;
@@ -270,14 +285,18 @@ void clsVNACalData::PutData(const std::vector<uint8_t>& Val) {
 
   if (r.m_format == 8 || r.m_format == 16) {
     const size_t head = r.m_format == 8 ? 24 : 40;
-    if (n < head) throw Refused("shorter than its sweep header", n);
+    if (n < head) throw Refused("shorter than its sweep header", length);
     SweptBlock b;
     b.ParamStart = GetF32(Val, 12);
     b.ParamEnd = GetF32(Val, 16);
     b.ParamSteps = GetI32(Val, 20);
     const int64_t points = static_cast<int64_t>(b.ParamSteps) + 1;
-    if (points < 0 || static_cast<int64_t>(head) + 8 * points != static_cast<int64_t>(n))
-      throw Refused("it says " + std::to_string(points) + " samples", n);
+    const int64_t needed = static_cast<int64_t>(head) + 8 * points;
+    if (points < 0 || needed > static_cast<int64_t>(n))
+      throw Refused("it says " + std::to_string(points) + " samples", length);
+    if (needed < static_cast<int64_t>(n))
+      notes.push_back(">>> Calibration file: " + std::to_string(static_cast<int64_t>(n) - needed) +
+                 " bytes past its " + std::to_string(points) + " samples ignored");
     auto trace = std::make_shared<clsVNAData>();
     // The length was checked against the count: these allocations hold data that are there.
     std::vector<double> f(static_cast<size_t>(points)), i(f.size()), q(f.size());
@@ -311,7 +330,7 @@ void clsVNACalData::PutData(const std::vector<uint8_t>& Val) {
     r.VNAData = trace;
   } else if (const size_t rec = RecordLength(r.m_format); rec > 0) {
     if ((n - body) % rec != 0)
-      throw Refused("its bins do not fill whole records of " + std::to_string(rec) + " bytes", n);
+      throw Refused("its bins do not fill whole records of " + std::to_string(rec) + " bytes", length);
     auto bins = std::make_shared<BinList>();
     for (size_t p = body; p < n; p += rec) {
       auto bin = std::make_shared<clsVNACalBin>();
@@ -329,9 +348,10 @@ void clsVNACalData::PutData(const std::vector<uint8_t>& Val) {
     }
     r.CalBins = bins;
   } else if (n != kHeaderSize) {
-    throw Refused("format " + std::to_string(r.m_format) + " has no content beyond the header", n);
+    throw Refused("format " + std::to_string(r.m_format) + " has no content beyond the header", length);
   }
   *this = std::move(r);
+  for (const std::string& note : notes) DebugPrint(note);
 }
 
 // ---------------------------------------------------------------- dump

@@ -80,9 +80,11 @@ class clsVNACalData {
   // AntSwitch; Parameter from the trace unless given and not 0.
   void PutVNAData2(const clsVNAData& Data, int32_t Channel, int32_t CalType,
                    std::optional<int32_t> Parameter = std::nullopt);
-  // Takes a file image. An image that is too short, whose size field, sample count or record
-  // count disagrees with its length, or longer than 32,767 bytes, is refused with an error and
-  // leaves the object as it was.
+  // Takes a file image. Bytes past its size field, or past the samples its count announces, are
+  // ignored and logged (transfers may pad); an older table reads the whole bins present, logged
+  // when its count disagrees. An image shorter than its header, its size field or its samples, a
+  // damaged signature, partial bin records, or more than 32,767 bytes are refused with an error
+  // and leave the object as it was.
   void PutData(const std::vector<uint8_t>& Val);
   // The file image; sets Size and Signature. Overflow beyond 32,767 bytes.
   std::vector<uint8_t> GetData();

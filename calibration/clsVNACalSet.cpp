@@ -236,11 +236,14 @@ void clsVNACalSet::RestoreRaw(const clsVNAData::Ptr& item, int32_t kind, bool No
     return;
   }
   // The untouched copy has had no correction at all: it starts over, detector steps included.
+  // Those steps never subtract an isolation, so an isolation mark from an older file stays.
+  const int32_t isolation = item->NormState & VNANorm::Isolation;
   item->SetRIQData(item->RRIQData()->GetCopy());
   item->NormState = 0;
   item->SetNIQData(nullptr);
   item->SetSxx(nullptr);
   ApplyEntrySteps(kind, *item);
+  item->NormState |= isolation;
 }
 
 void clsVNACalSet::RestoreRawCalibration(bool NoRawRaw) {
@@ -286,6 +289,8 @@ void clsVNACalSet::ClearCalibration() {
   if (DetCal) {
     DetCal->OffsetData = nullptr;
     DetCal->AmpRefData = nullptr;
+    // The correction made from the reference goes with it.
+    DetCal->AmpCalData = nullptr;
   }
   auto fresh = std::make_shared<clsVNACalibration>();
   fresh->CalKit = CalKit();
@@ -325,4 +330,5 @@ void clsVNACalSet::ResetDetectorCalibration() {
   DetCal->DeepIsolationData = nullptr;
   DetCal->OffsetData = nullptr;
   DetCal->AmpRefData = nullptr;
+  DetCal->AmpCalData = nullptr;
 }

@@ -162,7 +162,9 @@ double AmplitudeAtPhase(double theta, size_t n, const DoubleArray& A, const Doub
 
 void clsVNADetectorCalibration::BuildIQBins(size_t N, const DoubleArray& I, const DoubleArray& Q,
                                             const DoubleArray& F) {
-  auto phi = [&](size_t k) { return IQPhase(I[k], Q[k]); };
+  // A point on the I axis has phase 0 here, on its negative side too: an exact -1 + 0j sample
+  // is no rising crossing of the phase, and so no period starts there.
+  auto phi = [&](size_t k) { return Q[k] == 0 ? 0.0 : IQPhase(I[k], Q[k]); };
   // The rising zero crossings of the phase: a period runs from one to the next.
   bool positive = phi(0) >= 0;
   bool found = false;

@@ -523,6 +523,19 @@ void clsIQData::SetZ(const std::vector<clsIQ>& Z, std::optional<clsIQ> Zo) {
   }
 }
 
+void clsIQData::ChangeReference(const clsIQ& from, const clsIQ& to) {
+  // G' = ((R - Zo) + (R + Zo)G) / ((R + Zo) + (R - Zo)G), R = from, Zo = to: the same as
+  // (Z - Zo)/(Z + Zo) with Z = R(1 + G)/(1 - G), but defined at G = 1.
+  RequirePoints(m_i.size());
+  const clsIQ difference = from.Subtract(to), sum = from.Add(to);
+  for (size_t k = 0; k < m_i.size(); ++k) {
+    const clsIQ g(m_i[k], m_q[k]);
+    const clsIQ p = difference.Add(sum.Multiply(g)).Divide(sum.Add(difference.Multiply(g)));
+    m_i[k] = p.IVal;
+    m_q[k] = p.QVal;
+  }
+}
+
 void clsIQData::GetSWR(DoubleArray& swr) const {
   const size_t n = m_i.size();
   if (n == 0) return;

@@ -147,6 +147,9 @@ class clsIQData {
   void GetZ(std::vector<clsIQ>& Z, std::optional<clsIQ> Zo) const;
   // Points := (Z - Zo)/(Z + Zo), Size := count of Z (all 0 when Zo is none).
   void SetZ(const std::vector<clsIQ>& Z, std::optional<clsIQ> Zo);
+  // Reflection coefficients against `from` (ohm) become those against `to`, in one bilinear step
+  // without passing through the impedance, so an open (+1) and a short (-1) stay what they are.
+  void ChangeReference(const clsIQ& from, const clsIQ& to);
   // (1 + |G|)/(1 - |G|), 200 from |G| = 1 on; the output stays as it was without points.
   void GetSWR(DoubleArray& swr) const;
   // -10·log10(1 - |G|²); where |G| ≥ 1 the value before (400 at the first point).

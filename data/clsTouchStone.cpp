@@ -268,20 +268,14 @@ void DataFields(std::string_view line, std::vector<std::string_view>& fields) {
   }
 }
 
-// The text of a header line after its first colon, without the delimiter the writer put there.
-std::string HeaderValue(const std::string& line, bool dropDelimiter) {
-  const size_t colon = line.find(':');
-  std::string v = RTrimSpaces(std::string_view(line).substr(colon + 1));
-  if (dropDelimiter && !v.empty() && (v.front() == '\t' || v.front() == ',' || v.front() == ' ')) v.erase(0, 1);
-  return v;
+// A header number or date: leading blanks, tabs and commas are the writer's delimiter.
+std::string HeaderNumberText(const std::string& value) {
+  const size_t b = value.find_first_not_of(" \t,");
+  return b == std::string::npos ? std::string() : RTrimSpaces(std::string_view(value).substr(b));
 }
 
-// A header number: leading blanks, tabs and commas are the writer's delimiter.
-std::string HeaderNumberText(const std::string& line) {
-  std::string v = HeaderValue(line, false);
-  const size_t b = v.find_first_not_of(" \t,");
-  return b == std::string::npos ? std::string() : v.substr(b);
-}
+// Largest segment whose points missing from the file are made up as 0 + 0j.
+constexpr int64_t kMaxSegmentPoints = 1000000;
 
 // ---------------------------------------------------------------- writer conversions
 
@@ -388,15 +382,13 @@ void clsTouchStone::Save(const std::string& fileName, DataSets* data, const std:
   if (opt.type == "Y") throw Refusal("Can not process Y-parameters");
   if (opt.type == "H") throw Refusal("Can not process H-parameters");
   if (opt.type == "G") throw Refusal("Can not process G-parameters");
-  if (opt.type == "Z" && (count > 1 || !IsReflection(first->Name()) || !(opt.r > 0)))
+  // A reflection cannot be normalised to a reference of no resistance.
+  if (opt.type == "Z" && (count > 1 || (IsReflection(first->Name()) && !(opt.r > 0))))
     throw Refusal("Can not process Z-parameters");
 
-  if (rereference) {
-    std::vector<clsIQ> z;
-    first->GetZ(z, Zo);
-    first->SetZ(z, fileRef);
-  }
-  if (opt.type == "Z") {
+  if (rereference) first->ChangeReference(*Zo, fileRef);
+  // Only a reflection set becomes an impedance; a transmission set is written as it is.
+  if (opt.type == "Z" && IsReflection(first->Name())) {
     // Z-parameters in the file are normalised to the reference resistance.
     std::vector<clsIQ> z;
     first->GetZ(z, clsIQ(opt.r, 0));
@@ -560,28 +552,29 @@ void clsTouchStone::ReadTouchstoneFile(clsFile& file) {
       continue;
     }
     if (lead == '!') {
-      if (plain.find(':') == std::string::npos) continue;
-      auto is = [&](const char* label) { return plain.compare(0, std::char_traits<char>::length(label), label) == 0; };
-      if (is("! Name")) {
-        std::string v = HeaderValue(raw, true);
+      // A label anywhere in the line, in this order, decides; its value is all after the first colon.
+      const size_t colon = plain.find(':');
+      if (colon == std::string::npos) continue;
+      const std::string value = plain.substr(colon + 1);
+      auto has = [&](const char* label) { return plain.find(label) != std::string::npos; };
+      if (has("! Name")) {
+        std::string v = value;
         v.erase(std::remove(v.begin(), v.end(), '\t'), v.end());
-        Name = RTrimSpaces(v);
-      } else if (is("! Measurement")) {
-        std::string v = HeaderValue(raw, false);
-        if (!v.empty() && v.front() == ' ') v.erase(0, 1);
-        Comment = v;
-      } else if (is("! Date")) {
+        Name = v;
+      } else if (has("! Measurement")) {
+        Comment = value;
+      } else if (has("! Date")) {
         DateValue d = 0;
-        if (ParseDate(HeaderNumberText(raw), d)) DateTime = d;
-      } else if (is("! OffsetMin") || is("! OffsetMax") || is("! PathType") || is("! AntSwitch")) {
-        const std::string text = HeaderNumberText(raw);
+        if (ParseDate(HeaderNumberText(value), d)) DateTime = d;
+      } else if (has("! OffsetMin") || has("! OffsetMax") || has("! PathType") || has("! AntSwitch")) {
+        const std::string text = HeaderNumberText(value);
         double v = 0;
         if (!ParseNumber(text, 0, v)) throw Malformed(title, lineNo, Quoted(text) + " is not a number");
-        if (is("! OffsetMin"))
+        if (has("! OffsetMin"))
           OffsetMin = v;
-        else if (is("! OffsetMax"))
+        else if (has("! OffsetMax"))
           OffsetMax = v;
-        else if (is("! PathType"))
+        else if (has("! PathType"))
           PathType = CLng(v);
         else
           AntSwitch = CLng(v);
@@ -624,13 +617,15 @@ void clsTouchStone::ReadTouchstoneFile(clsFile& file) {
       continue;
     }
     if (noise) continue;
-    if (fields.size() < 2) throw Malformed(title, lineNo, "a frequency without values");
+    if (fields.size() < 2) continue;  // a lone number is no row
     const size_t values = fields.size() - 1;
     const double f = number(fields[0], unitExponent, lineNo);
     if (sets < 0) {
-      if (values % 2 != 0) throw Malformed(title, lineNo, "an odd number of values");
+      // A frequency with a single number makes no set; later rows still count.
+      if (values > 1 && values % 2 != 0) throw Malformed(title, lineNo, "an odd number of values");
       makeSets(static_cast<int64_t>(values / 2));
-    } else if (values != static_cast<size_t>(2 * sets)) {
+    } else if (values < static_cast<size_t>(2 * sets)) {
+      // Pairs beyond the sets of the first row are ignored; a row short of them is not read.
       // Two-port noise parameters follow the data, starting at a frequency that does not rise.
       if (sets == 4 && values == 4 && !freqs.empty() && f <= freqs.back()) {
         noise = true;
@@ -700,9 +695,7 @@ void clsTouchStone::ReadTouchstoneFile(clsFile& file) {
     if (count > 1) throw Refusal("Can not convert impedance");
     for (clsIQData::Ptr& set : *IQData) {
       if (set->Name() != "S11" && set->Name() != "S22") continue;
-      std::vector<clsIQ> z;
-      set->GetZ(z, ZoFile);
-      set->SetZ(z, Zo);
+      set->ChangeReference(*ZoFile, *Zo);
     }
   }
 }
@@ -717,7 +710,10 @@ void clsTouchStone::ReadSegmentFile(clsFile& file) {
   double start = 0, step = 0;
   int64_t count = 0;
   bool data = false;
+  // The level of each point read so far, and whether its line held one (else it stays 0 + 0j).
   std::vector<double> levels;
+  std::vector<bool> given;
+  int64_t index = 0;
   int64_t lineNo = 0;
   auto number = [&](const std::string& text) {
     double v = 0;
@@ -747,24 +743,35 @@ void clsTouchStone::ReadSegmentFile(clsFile& file) {
       continue;
     }
     if (upper == "END") break;
-    if (line.empty()) continue;
-    if (static_cast<int64_t>(levels.size()) >= count)
-      throw Malformed(title, lineNo, "more data lines than the " + std::to_string(count) + " points of the segment");
-    levels.push_back(number(Split(line, ",").front()));
+    // Every data line takes the next point, an empty one leaving it 0 + 0j.
+    if (!line.empty()) {
+      if (index >= count)
+        throw Malformed(title, lineNo, "more data lines than the " + std::to_string(count) + " points of the segment");
+      const double level = number(Split(line, ",").front());
+      levels.resize(static_cast<size_t>(index) + 1, 0);
+      given.resize(static_cast<size_t>(index) + 1, false);
+      levels.back() = level;
+      given.back() = true;
+    }
+    ++index;
   }
-  if (!set) return;
-  if (static_cast<int64_t>(levels.size()) < count)
+  // A segment without its "BEGIN" carries no points: no set.
+  if (!set || !data) return;
+  // Points the file ends before stay 0 + 0j; a count far beyond the lines read is not taken on trust.
+  if (index < count && count > kMaxSegmentPoints)
     throw Malformed(title, lineNo,
-                    "the segment of " + std::to_string(count) + " points ends after " + std::to_string(levels.size()));
+                    "the segment of " + std::to_string(count) + " points ends after " + std::to_string(index));
+  const size_t n = static_cast<size_t>(count);
   std::vector<double> f;
-  f.reserve(levels.size());
+  f.reserve(n);
   double x = start;
-  for (size_t k = 0; k < levels.size(); ++k) {
+  for (size_t k = 0; k < n; ++k) {
     f.push_back(x);
     x += step;
   }
-  set->SetSize(static_cast<int32_t>(levels.size()));
+  set->SetSize(static_cast<int32_t>(n));
   for (size_t k = 0; k < levels.size(); ++k) {
+    if (!given[k]) continue;
     clsIQ p;
     p.AssingPolarDB180(levels[k], 0);
     set->SetValue(static_cast<int32_t>(k), p);

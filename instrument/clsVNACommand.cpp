@@ -1,6 +1,7 @@
 #include "instrument/clsVNACommand.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <thread>
 
@@ -268,7 +269,17 @@ void clsVNACommand::LoadAll() {
   }
 }
 
+void clsVNACommand::NoteRecordSize(int32_t command, size_t received, int32_t size) {
+  if (received >= static_cast<size_t>(size) || !m_shortRecordsLogged.insert(command).second) return;
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(command) & 0xFFFFu);
+  DebugPrint(">>> Short record: command " + std::string(hex) + " carries " + std::to_string(received) + " of " +
+             std::to_string(size) + " bytes; the fields past its end read as zero");
+}
+
 void clsVNACommand::Protocol_Connect(int32_t readWriteMode) {
+  // Each connection may be another instrument with other firmware: log its short records afresh.
+  m_shortRecordsLogged.clear();
   if (readWriteMode != 0) {
     LoadAll();
     Connect(true);
@@ -330,14 +341,17 @@ void clsVNACommand::HandleSystemPacket(int32_t command, int32_t action, int32_t 
   if (IsErrorReply(action) && command != kCmdFile) throw ErrorReplyError(command, param1, data, true);
   switch (command) {
     case kCmdDeviceInfo:
+      NoteRecordSize(command, data.size(), clsVNASystem::kDeviceInfoSize);
       m_system->PutDeviceInfo(data);
       SystemChange();
       break;
     case kCmdHardwareConfig:
+      NoteRecordSize(command, data.size(), clsVNASystem::kHardwareConfigSize);
       m_system->PutHardwareConfig(data);
       SystemChange();
       break;
     case kCmdFirmwareVersion:
+      NoteRecordSize(command, data.size(), clsVNASystem::kFirmwareVersionSize);
       m_system->PutFirmwareVersion(data);
       m_singleWrite = m_system->CompareFirmware(kMultipleWriteFirmware) < 0;
       DebugPrint(m_singleWrite ? "Single WriteFile" : "Multiple WriteFile");
@@ -357,6 +371,7 @@ void clsVNACommand::HandleSystemPacket(int32_t command, int32_t action, int32_t 
       HandleFilePacket(action, param1, param2, data);
       break;
     case kCmdUsbConfig:
+      NoteRecordSize(command, data.size(), clsVNASystem::kUsbConfigSize);
       m_system->PutUsbConfig(data);
       SystemChange();
       break;
@@ -394,6 +409,7 @@ void clsVNACommand::HandleVnaPacket(int32_t command, int32_t action, int32_t cha
       if (manager) manager->HandleIdleSample(command, action, channel, param1, param2, length, data);
       break;
     case kCmdSettings:
+      if (param1 == 0 || param1 == 1) NoteRecordSize(command, data.size(), clsVNASettings::kRecordSize);
       if (param1 == 0) {
         m_defaultSettings->PutSettings(data);
         SettingsChange(0, command, true);
@@ -405,6 +421,7 @@ void clsVNACommand::HandleVnaPacket(int32_t command, int32_t action, int32_t cha
     case kCmdPortState: {
       const int32_t index = ChannelToPort(channel);
       if (index > 2) throw Error::Runtime(RtErr::SubscriptOutOfRange, "clsVNACommand.HandleVnaPacket");
+      if (param1 >= 0 && param1 <= 2) NoteRecordSize(command, data.size(), clsVNAPort::kRecordSize);
       if (param1 == 0) {
         m_defaultPorts[static_cast<size_t>(index)]->PutSettings(data);
         SettingsChange(index, command, true);
@@ -415,6 +432,7 @@ void clsVNACommand::HandleVnaPacket(int32_t command, int32_t action, int32_t cha
       break;
     }
     case kCmdVnaConfig:
+      NoteRecordSize(command, data.size(), clsVNASystem::kVnaConfigSize);
       m_system->PutVnaConfig(data);
       SystemChange();
       break;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -218,6 +219,8 @@ class clsVNACommand {
   void ParametersComplete();
   void SweepsComplete();
 
+  // Logs, once per connection and command, a record reply shorter than its record of size bytes.
+  void NoteRecordSize(int32_t command, size_t received, int32_t size);
   void LoadSystem();
   void LoadAll();
   void ClearDeviceState();
@@ -244,6 +247,8 @@ class clsVNACommand {
   std::array<double, 3> m_temperatures{};
   bool m_loadingParameters = false;
   bool m_loadingSweeps = false;
+  // Commands whose short records this connection has logged already.
+  std::set<int32_t> m_shortRecordsLogged;
 
   bool m_singleWrite = false;
   int32_t m_maxReadSize = kDefaultMaxReadSize;

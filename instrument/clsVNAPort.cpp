@@ -5,8 +5,9 @@
 using modVNAFuncs::GetLongBE;
 using modVNAFuncs::PutLongBE;
 
-void clsVNAPort::PutSettings(const std::vector<uint8_t>& data) {
-  modVNAFuncs::CheckRecordSize(data, kRecordSize, "clsVNAPort.PutSettings");
+void clsVNAPort::PutSettings(const std::vector<uint8_t>& payload) {
+  const std::vector<uint8_t> data =
+      modVNAFuncs::RecordImage(payload, kRecordSize, "clsVNAPort.PutSettings");
   int32_t pos = 4;  // the size field is not examined
   for (int32_t* field : {&Capabilities, &GeneratorState, &DetectorState, &DetectorAttenuation, &BiasState, &LedState})
     *field = GetLongBE(data, pos);

@@ -18,7 +18,7 @@ class clsVNAPort {
   int32_t BiasState = 0;
   int32_t LedState = 0;
 
-  // As clsVNASettings: the record at the start of data; a short payload raises and changes nothing.
+  // As clsVNASettings: the record at the start of data, zero past the end of a short payload.
   void PutSettings(const std::vector<uint8_t>& data);
   // data becomes exactly the record: size 28, then the properties in the order above.
   void GetSettings(std::vector<uint8_t>& data) const;

@@ -5,8 +5,9 @@
 using modVNAFuncs::GetLongBE;
 using modVNAFuncs::PutLongBE;
 
-void clsVNASettings::PutSettings(const std::vector<uint8_t>& data) {
-  modVNAFuncs::CheckRecordSize(data, kRecordSize, "clsVNASettings.PutSettings");
+void clsVNASettings::PutSettings(const std::vector<uint8_t>& payload) {
+  const std::vector<uint8_t> data =
+      modVNAFuncs::RecordImage(payload, kRecordSize, "clsVNASettings.PutSettings");
   int32_t pos = 4;  // the size field is not examined
   for (int32_t* field : {&Frequency_10Hz, &GeneratorPower_mdB, &CalibrationMode, &BiasVoltage_mV, &BiasCurrent_uA,
                          &SampleRate_Hz, &Bandwidth_Hz})

@@ -20,8 +20,8 @@ class clsVNASettings {
   int32_t Bandwidth_Hz = 0;        // detector bandwidth
 
   // Sets every property from the record at the start of data (the size field is not examined;
-  // bytes past the record are ignored). A payload shorter than the record raises Subscript out
-  // of range and changes nothing.
+  // bytes past the record are ignored); fields past the end of a shorter payload read as zero.
+  // A payload without a whole size field raises Subscript out of range and changes nothing.
   void PutSettings(const std::vector<uint8_t>& data);
   // data becomes exactly the record: size 32, then the properties in the order above.
   void GetSettings(std::vector<uint8_t>& data) const;

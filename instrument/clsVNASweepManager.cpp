@@ -372,6 +372,12 @@ void clsVNASweepManager::SweepDataPacket(const TracePtr& part, const std::vector
     DebugPrint(">>> Sweep data dropped: " + packet.message);
     return;
   }
+  // Points without their samples would complete a trace, or a pass, that holds no measurement.
+  if (packet.HeaderOnly()) {
+    DebugPrint(">>> Sweep data dropped: a sample block of " + std::to_string(packet.NrPoints) +
+               " points without its samples");
+    return;
+  }
   part->Assign(std::move(packet));
   TracePtr t = part;
 

@@ -122,8 +122,8 @@ class clsVNASweepManager {
   // Applies a sweep record to the sweep of its handle (or to a mirror of that name still without a
   // handle), else appends it. A record that cannot be read raises before anything changes.
   void PutSweep(const std::vector<uint8_t>& data);
-  // Sweep data and the stop notice. A payload that cannot be read, and a trace part that does not
-  // continue the part before it, are dropped with a line in the debug log; neither reaches the
+  // Sweep data and the stop notice. A payload that cannot be read, a sample block that ends at
+  // its header, and a trace part that does not continue the part before it, are dropped with a line in the debug log; neither reaches the
   // sweep's traces or the listeners.
   void HandleSweepData(int32_t command, int32_t action, int32_t channel, int32_t param1, int32_t param2,
                        int32_t length, const std::vector<uint8_t>& data);

@@ -5,7 +5,6 @@
 #include "platform/Numeric.h"
 #include "platform/Text.h"
 
-using modVNAFuncs::CheckRecordSize;
 using modVNAFuncs::GetFixedText;
 using modVNAFuncs::GetLongBE;
 using modVNAFuncs::PutFixedText;
@@ -56,9 +55,10 @@ int32_t clsVNASystem::CompareFirmware(std::string_view val) const {
   return 0;
 }
 
-void clsVNASystem::PutHardwareConfig(const std::vector<uint8_t>& data) {
-  // Once the size is checked no read below can fail, so a short payload changes nothing.
-  CheckRecordSize(data, kHardwareConfigSize, "clsVNASystem.PutHardwareConfig");
+void clsVNASystem::PutHardwareConfig(const std::vector<uint8_t>& payload) {
+  // A short payload reads as zeros past its end; an unusable one raises before anything changes.
+  const std::vector<uint8_t> data =
+      modVNAFuncs::RecordImage(payload, kHardwareConfigSize, "clsVNASystem.PutHardwareConfig");
   int32_t pos = 4;  // the size field is not examined
   HardwareVersion = GetLongBE(data, pos);
   MinFirmwareVersion = GetLongBE(data, pos);
@@ -82,8 +82,9 @@ void clsVNASystem::GetHardwareConfig(std::vector<uint8_t>& data) const {
   data = std::move(image);
 }
 
-void clsVNASystem::PutUsbConfig(const std::vector<uint8_t>& data) {
-  CheckRecordSize(data, kUsbConfigSize, "clsVNASystem.PutUsbConfig");
+void clsVNASystem::PutUsbConfig(const std::vector<uint8_t>& payload) {
+  const std::vector<uint8_t> data =
+      modVNAFuncs::RecordImage(payload, kUsbConfigSize, "clsVNASystem.PutUsbConfig");
   int32_t pos = 4;
   UsbVendorID = GetLongBE(data, pos);
   UsbProductID = GetLongBE(data, pos);
@@ -105,8 +106,9 @@ void clsVNASystem::GetUsbConfig(std::vector<uint8_t>& data) const {
   data = std::move(image);
 }
 
-void clsVNASystem::PutDeviceInfo(const std::vector<uint8_t>& data) {
-  CheckRecordSize(data, kDeviceInfoSize, "clsVNASystem.PutDeviceInfo");
+void clsVNASystem::PutDeviceInfo(const std::vector<uint8_t>& payload) {
+  const std::vector<uint8_t> data =
+      modVNAFuncs::RecordImage(payload, kDeviceInfoSize, "clsVNASystem.PutDeviceInfo");
   int32_t pos = 4;
   CpuId = GetLongBE(data, pos);
   CpuClock = GetLongBE(data, pos);
@@ -126,8 +128,9 @@ void clsVNASystem::GetDeviceInfo(std::vector<uint8_t>& data) const {
   data = std::move(image);
 }
 
-void clsVNASystem::PutVnaConfig(const std::vector<uint8_t>& data) {
-  CheckRecordSize(data, kVnaConfigSize, "clsVNASystem.PutVnaConfig");
+void clsVNASystem::PutVnaConfig(const std::vector<uint8_t>& payload) {
+  const std::vector<uint8_t> data =
+      modVNAFuncs::RecordImage(payload, kVnaConfigSize, "clsVNASystem.PutVnaConfig");
   int32_t pos = 4;
   HwoCPLD_A = GetLongBE(data, pos);
   HwoPORT_A = GetLongBE(data, pos);
@@ -152,8 +155,9 @@ void clsVNASystem::GetVnaConfig(std::vector<uint8_t>& data) const {
   data = std::move(image);
 }
 
-void clsVNASystem::PutFirmwareVersion(const std::vector<uint8_t>& data) {
-  CheckRecordSize(data, kFirmwareVersionSize, "clsVNASystem.PutFirmwareVersion");
+void clsVNASystem::PutFirmwareVersion(const std::vector<uint8_t>& payload) {
+  const std::vector<uint8_t> data =
+      modVNAFuncs::RecordImage(payload, kFirmwareVersionSize, "clsVNASystem.PutFirmwareVersion");
   int32_t pos = 4;
   FwMajor = GetLongBE(data, pos);
   FwMinor = GetLongBE(data, pos);

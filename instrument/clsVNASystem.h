@@ -85,9 +85,10 @@ class clsVNASystem {
   // or a part that is no number, gives 0. Never raises.
   int32_t CompareFirmware(std::string_view val) const;
 
-  // Put: sets the properties from the record at the start of data; a payload shorter than the
-  // record raises Subscript out of range and changes nothing; bytes past the record are ignored;
-  // the size field is not examined. Get: data becomes exactly the record.
+  // Put: sets the properties from the record at the start of data; fields past the end of a
+  // shorter payload read as zero, bytes past the record are ignored, the size field is not
+  // examined; a payload without a whole size field raises Subscript out of range and changes
+  // nothing. Get: data becomes exactly the record.
   void PutHardwareConfig(const std::vector<uint8_t>& data);
   void GetHardwareConfig(std::vector<uint8_t>& data) const;
   void PutUsbConfig(const std::vector<uint8_t>& data);

@@ -62,7 +62,8 @@ bool ReadSampleBlock(Packet& r, Reader& in) {
   if (n > INT32_MAX || n * r.NrChannels > INT32_MAX)
     return Fail(r, Status::BadCount, "the sample count overflows", in);
   r.NrSamples = static_cast<int32_t>(n * r.NrChannels);
-  if (r.NrSamples < 1) return true;
+  // A block that ends right after its header carries no samples; that is no error here.
+  if (r.NrSamples < 1 || in.Remaining() == 0) return true;
   // The announced samples must all be there before any room is made for them.
   if (in.Remaining() / 4 < static_cast<size_t>(r.NrSamples))
     return Fail(r, Status::BadCount,

@@ -52,6 +52,8 @@ struct Packet {
   std::vector<int32_t> Samples;  // NrSamples values, or none when the payload ends after the header
 
   bool Ok() const { return status == Status::Ok; }
+  // The sample block announces samples but ends at its header.
+  bool HeaderOnly() const { return Ok() && HasSampleBlock && NrSamples > 0 && Samples.empty(); }
 };
 
 // Reads one payload. Never reads past size, and sizes the sample array only once the bytes for

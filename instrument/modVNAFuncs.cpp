@@ -117,11 +117,16 @@ std::string GetFixedText(const std::vector<uint8_t>& data, int32_t& pos, int32_t
   return WireToText(bytes);
 }
 
-void CheckRecordSize(const std::vector<uint8_t>& data, int32_t size, const char* source) {
-  if (data.size() >= static_cast<size_t>(size)) return;
-  throw Error(RtErr::SubscriptOutOfRange, source,
-              "Subscript out of range: the record needs " + std::to_string(size) + " bytes, the payload holds " +
-                  std::to_string(data.size()));
+std::vector<uint8_t> RecordImage(const std::vector<uint8_t>& data, int32_t size, const char* source) {
+  constexpr size_t kSizeField = 4;
+  if (data.size() < kSizeField)
+    throw Error(RtErr::SubscriptOutOfRange, source,
+                "Subscript out of range: a record needs at least its " + std::to_string(kSizeField) +
+                    "-byte size field, the payload holds " + std::to_string(data.size()));
+  const size_t n = static_cast<size_t>(size);
+  std::vector<uint8_t> image(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(std::min(n, data.size())));
+  image.resize(n, 0);
+  return image;
 }
 
 int32_t AddUnsigned(int32_t first, int32_t second) {

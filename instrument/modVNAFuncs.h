@@ -48,9 +48,10 @@ void PutFixedText(std::vector<uint8_t>& data, int32_t& pos, std::string_view tex
 // when there is none. Never reads past the field.
 std::string GetFixedText(const std::vector<uint8_t>& data, int32_t& pos, int32_t width);
 
-// Raises a clear Subscript out of range (9) error with source when data holds fewer than size
-// bytes: a record cut short is never taken as zeros.
-void CheckRecordSize(const std::vector<uint8_t>& data, int32_t size, const char* source);
+// The first size bytes of a received record, zero-filled where the payload ends early (older
+// firmware sends shorter records); bytes beyond size are dropped. A payload that cannot carry
+// the 4-byte size field raises Subscript out of range (9) with source.
+std::vector<uint8_t> RecordImage(const std::vector<uint8_t>& data, int32_t size, const char* source);
 
 // first taken as unsigned plus second; a result outside 0 .. 2^32 - 1 raises Overflow.
 int32_t AddUnsigned(int32_t first, int32_t second);

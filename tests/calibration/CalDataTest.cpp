@@ -9,6 +9,8 @@
 
 #include "calibration/clsVNACalData.h"
 #include "tests/calibration/TaggedText.h"
+#include "tests/support/FakeHooks.h"
+#include "tests/support/ScopedOptions.h"
 
 namespace {
 
@@ -301,18 +303,16 @@ TEST(CalData, ImagesThatDisagreeWithTheirLengthAreRefused) {
       {"three bytes", Hex("0C 00 78")},
       {"header cut short", Hex("0C 00 78 56 00 00 00 00 00 00")},
       {"last sample cut short", Cut(open, 47)},
-      {"a tail beyond its size", With(open, 48, "00 00 00 00")},
-      {"more samples than said", With(With(open, 48, "00 00 00 00 00 00 00 00"), 0, "38 00")},
+      {"a size field beyond the image", With(open, 0, "34 00")},
+      {"a size field below its header", With(open, 0, "0B 00")},
       {"fewer samples than said", With(open, 20, "05 00 00 00")},
       {"a huge sample count", With(open, 20, "FF FF FF 7F")},
       {"a negative sample count", With(open, 20, "F9 FF FF FF")},
-      {"a size field below zero", With(open, 0, "00 80")},
+      {"a size field above 32,767", With(open, 0, "00 80")},
       {"a swept image shorter than its sweep header", With(Hex("14 00 78 56 01 00 03 08 00 00 00 00"), 12, "00 00 00 00 00 00 00 00")},
       {"bins not filling whole records", With(Cut(Hex(kPowerImage), 42), 0, "2A 00")},
       {"a damaged signature", With(open, 2, "34 12")},
-      {"an older table counting three bins", With(detector, 4, "03 00 00 00")},
-      {"an older table counting -1 bins", With(detector, 4, "FF FF FF FF")},
-      {"an older table with a partial bin", With(Hex("01 00 00 00 01 00 00 00"), 8, "00 00 00 00 00 00 00 00")},
+      {"a damaged older table", With(detector, 0, "02 00")},
       {"an unknown format with a body", Hex("10 00 78 56 01 00 03 09 00 00 00 00 01 02 03 04")},
   };
   for (const auto& c : cases) {
@@ -336,6 +336,62 @@ TEST(CalData, ImagesThatDisagreeWithTheirLengthAreRefused) {
   d.PutData(Hex("0C 00 78 56 01 00 03 09 00 00 00 00"));
   EXPECT_EQ(d.Format(), 9);
   EXPECT_EQ(d.GetData().size(), 12u);
+}
+
+// Transfers may pad an image, and older tables may count their bins wrongly: what the image
+// holds is read, and what was left out is logged.
+TEST(CalData, PaddedImagesAndMiscountedTablesReadWhatTheyHold) {
+  FakeHooks hooks;
+  ScopedOptions debug(true);
+  const Bytes open = Hex(kOpenImage);
+  clsVNACalData d;
+  d.PutData(With(open, 48, "00 00 00 00"));
+  ASSERT_TRUE(d.VNAData);
+  EXPECT_EQ(d.VNAData->IRData(), (V{0.5, 1, -1}));
+  EXPECT_EQ(d.VNAData->FData(), (V{1e6, 2e6, 3e6}));
+  EXPECT_EQ(d.GetData(), open);
+  ASSERT_EQ(hooks.debugLines.size(), 1u);
+  EXPECT_EQ(hooks.debugLines[0], ">>> Calibration file: 4 bytes past its size of 48 ignored");
+
+  // A size field that takes in bytes the sample count does not: the samples are read.
+  d.PutData(With(With(open, 48, "00 00 00 00 00 00 00 00"), 0, "38 00"));
+  EXPECT_EQ(d.VNAData->QRData(), (V{-0.25, 0, 2}));
+  EXPECT_EQ(hooks.debugLines.back(), ">>> Calibration file: 8 bytes past its 3 samples ignored");
+
+  const Bytes power = Hex(kPowerImage);
+  d.PutData(With(power, 48, "FF FF"));
+  EXPECT_EQ(d.CalBins->Count(), 3);
+  EXPECT_EQ(d.GetData(), power);
+
+  const Bytes detector = Hex(kDetectorImage);
+  const struct {
+    const char* name;
+    Bytes image;
+    int32_t bins;
+    std::string line;
+  } older[] = {
+      {"counting three bins", With(detector, 4, "03 00 00 00"), 2,
+       ">>> Calibration file: an older table counting 3 bins holds 2; the whole bins present are read"},
+      {"counting -1 bins", With(detector, 4, "FF FF FF FF"), 2,
+       ">>> Calibration file: an older table counting -1 bins holds 2; the whole bins present are read"},
+      {"with a partial bin", With(Hex("01 00 00 00 01 00 00 00"), 8, "00 00 00 00 00 00 00 00"), 0,
+       ">>> Calibration file: an older table counting 1 bins holds 0 and 8 bytes more; the whole bins present are "
+       "read"},
+  };
+  for (const auto& c : older) {
+    clsVNACalData t;
+    t.PutData(c.image);
+    ASSERT_TRUE(t.CalBins) << c.name;
+    EXPECT_EQ(t.CalBins->Count(), c.bins) << c.name;
+    EXPECT_EQ(hooks.debugLines.back(), c.line) << c.name;
+    if (c.bins == 2) {
+      EXPECT_EQ(t.CalBins->Item(2)->BinEnd, 3e6) << c.name;
+      EXPECT_EQ(t.CalBins->Item(2)->SValue(3), 2.0f) << c.name;
+    }
+  }
+  const size_t lines = hooks.debugLines.size();
+  d.PutData(detector);
+  EXPECT_EQ(hooks.debugLines.size(), lines);  // a table that agrees with itself says nothing
 }
 
 TEST(CalData, ImagesStayWithinSixteenBitSizes) {

@@ -345,11 +345,18 @@ TEST_F(CalSet, ResetsAnnounceWhatWasThere) {
   EXPECT_EQ(set.CalKit(), kit);
 
   set.SetCalOffset(Raw(0));
-  set.SetCalAmpRef(Raw(1));
+  set.SetCalAmpRef(Raw(0.5));  // a correction of 2
   set.SetCalThroughPath(Raw(1));
+  ASSERT_TRUE(set.DetCal->AmpCalData);
   changes.clear();
   set.ResetCalibration();
   EXPECT_EQ(changes, std::vector<int32_t>{K::Offset | K::Amplitude | K::ThroughPath});
+  // The amplitude correction made from the reference goes with it: a trace measured now loses
+  // only the deep isolation that stays.
+  EXPECT_FALSE(set.DetCal->AmpCalData);
+  const clsVNAData::Ptr after = Raw(0.5);
+  set.SetReturnData(after);
+  EXPECT_LT(MaxError(Values(after), Constant(5, 0.49)), 1e-15);
 
   set.SetThroughData(Raw(1));
   changes.clear();
@@ -368,8 +375,12 @@ TEST_F(CalSet, ResetsAnnounceWhatWasThere) {
   EXPECT_EQ(actions, (std::vector<std::pair<int32_t, int16_t>>{{1, 0}, {4, 0}}));
   EXPECT_EQ(set.CalKit(), kit);
 
+  set.SetCalOffset(Raw(0));
+  set.SetCalAmpRef(Raw(2));
+  ASSERT_TRUE(set.DetCal->AmpCalData);
   set.ResetDetectorCalibration();
   EXPECT_FALSE(set.CalDeepIsolation());
+  EXPECT_FALSE(set.DetCal->AmpCalData);
 }
 
 TEST_F(CalSet, RawRestores) {
@@ -414,6 +425,13 @@ TEST_F(CalSet, ARestoreFromTheUntouchedCopyPassesTheDetectorStepsAgain) {
   set.RestoreRawCalibration();
   EXPECT_EQ(Values(open), Constant(5, 0.9));
   EXPECT_EQ(open->NormState, 0x01);
+
+  // An isolation mark of an older file survives; the detector steps that run again set only 0x01.
+  open->NormState |= 0x02 | 0x10;
+  set.RestoreRawCalibration();
+  EXPECT_EQ(open->NormState, 0x03);
+  EXPECT_EQ(Values(open), Constant(5, 0.9));
+  open->NormState = 0x01;
   EXPECT_FALSE(open->Sxx());
   EXPECT_NE(open->RIQData(), open->RRIQData());
   EXPECT_EQ(FromIQ(*open->RRIQData()), Constant(5, 1));

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "calibration/DetectorIQFit.h"
@@ -465,6 +466,82 @@ TEST(DetectorIQCalibration, FitsTheImbalanceOfAWholeRevolutionSweep) {
   withOffsets.CalculateIQCal(IQSweep(2000, 100, 0.05, -0.03, g, p).get());
   EXPECT_NEAR(withOffsets.IQBins()[10].IOffset, 0.05, 0.01);
   EXPECT_NEAR(withOffsets.IQBins()[10].QOffset, -0.03, 0.01);
+}
+
+// A sweep of unit magnitude through the given phases (degrees); 0 and 180 give points exactly
+// on the I axis. Frequencies 1, 2, 3 ... MHz.
+clsVNAData::Ptr PhaseSweep(const std::vector<double>& degrees) {
+  std::vector<double> f, i, q;
+  for (size_t k = 0; k < degrees.size(); ++k) {
+    const double d = degrees[k];
+    const double t = d * clsIQ::Pi / 180;
+    i.push_back(d == 0 ? 1 : d == 180 ? -1 : std::cos(t));
+    q.push_back(d == 0 || d == 180 ? 0 : std::sin(t));
+    f.push_back(1e6 * static_cast<double>(k + 1));
+  }
+  auto t = std::make_shared<clsVNAData>();
+  t->SetFData(f);
+  t->SetIRData(i);
+  t->SetQRData(q);
+  return t;
+}
+
+struct Range {
+  int16_t first, count;
+  bool partial;
+  bool operator==(const Range&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Range& r) {
+  return o << "(" << r.first << ", " << r.count << (r.partial ? ", partial)" : ")");
+}
+std::vector<Range> Ranges(const std::vector<DetectorIQBin>& bins) {
+  std::vector<Range> out;
+  for (const DetectorIQBin& b : bins) out.push_back({b.FirstPoint, b.PointCount, b.Partial});
+  return out;
+}
+
+// Bins worked out by hand from the crossing rule: the phase must rise above 0 from at or below
+// it, and a point with Q = 0 has phase 0 even at -1 + 0j.
+TEST(DetectorIQCalibration, ExactAxisPointsCountWithPhaseZero) {
+  // Clockwise in steps of 45 degrees from 0: every fourth point is exactly -1 + 0j.
+  std::vector<double> phases;
+  for (int k = 0; k < 41; ++k) {
+    double d = std::fmod(-45.0 * k, 360.0);
+    if (d <= -180) d += 360;
+    phases.push_back(d);
+  }
+  clsVNADetectorCalibration d;
+  d.CalculateIQCal(PhaseSweep(phases).get());
+  // Were -1 + 0j at phase 180, the first crossing would be at point 4, not 5.
+  EXPECT_EQ(Ranges(d.IQBins()),
+            (std::vector<Range>{{0, 5, true}, {5, 7, false}, {12, 8, false}, {20, 8, false}, {28, 8, false},
+                                {36, 5, true}}));
+  // On the unit circle every bin lies on its reference: nothing to correct, in any bin.
+  for (const DetectorIQBin& b : d.IQBins()) {
+    EXPECT_EQ(b.IOffset, 0);
+    EXPECT_EQ(b.QOffset, 0);
+    EXPECT_EQ(b.GainImbalance, 0);
+    EXPECT_EQ(b.PhaseSkew, 0);
+  }
+  EXPECT_EQ(d.IQBins()[2].FStart, 13e6f);
+  EXPECT_EQ(d.IQBins()[2].FStop, 20e6f);
+}
+
+TEST(DetectorIQCalibration, AShortPeriodJoinsTheNext) {
+  const std::vector<double> revolution = {22.5, 67.5, 112.5, 157.5, -157.5, -112.5, -67.5, -22.5};
+  std::vector<double> phases;
+  for (int r = 0; r < 2; ++r) phases.insert(phases.end(), revolution.begin(), revolution.end());
+  // The phase wobbles back across 0 once: a period of two points.
+  phases.insert(phases.end(), {22.5, -10, 20, 67.5, 112.5, 157.5, -157.5, -112.5, -67.5, -22.5});
+  for (int r = 0; r < 2; ++r) phases.insert(phases.end(), revolution.begin(), revolution.end());
+  phases.push_back(22.5);  // starts no period of its own
+  clsVNADetectorCalibration d;
+  d.CalculateIQCal(PhaseSweep(phases).get());
+  // Before merging (0,8) (8,8) (16,2) (18,8) (26,8) (34,8): a mean of 7, so under 6.3 is short.
+  EXPECT_EQ(Ranges(d.IQBins()),
+            (std::vector<Range>{{0, 8, true}, {8, 8, false}, {16, 10, false}, {26, 8, false}, {34, 8, false}}));
+  EXPECT_EQ(d.IQBins()[2].FStart, 17e6f);
+  EXPECT_EQ(d.IQBins()[2].FStop, 26e6f);
 }
 
 TEST(DetectorIQCalibration, WithoutTwoCrossingsThereIsNoTable) {

@@ -149,6 +149,28 @@ TEST(IQDataConvert, ImpedancesBecomeReflectionsAndBack) {
   ExpectPoints(d, {0, 0, 0}, 0, "SetZ without Zo");
 }
 
+TEST(IQDataConvert, ChangeOfReferenceKeepsOpenAndShort) {
+  // Against an independent route through the impedance, away from G = 1 where that route fails.
+  const C from(75, 0), to(50, 0), complexTo(50, 10);
+  std::vector<C> inner = {{0.3, -0.4}, {-0.5, -0.5}, {0.2, 0}, {-0.7, 0.65}};
+  for (C target : {to, complexTo}) {
+    clsIQData d = FromComplex(inner, {1, 2, 3, 4}, "S11");
+    d.ChangeReference(clsIQ(from.real(), from.imag()), clsIQ(target.real(), target.imag()));
+    std::vector<C> want;
+    for (C g : inner) {
+      const C z = from * (1.0 + g) / (1.0 - g);
+      want.push_back((z - target) / (z + target));
+    }
+    ExpectPoints(d, want, 1e-14, "through Z");
+    EXPECT_EQ(d.Name(), "S11");
+    EXPECT_EQ(d.FSize(), 4);
+  }
+  // Open, short and match, worked by hand: +1, -1 and (75 - 50)/(75 + 50).
+  clsIQData d = FromComplex({{1, 0}, {-1, 0}, {0, 0}});
+  d.ChangeReference(clsIQ(75, 0), clsIQ(50, 0));
+  ExpectPoints(d, {1, -1, 0.2}, 1e-15, "75 to 50");
+}
+
 TEST(IQDataConvert, AShortStaysAShortThroughPolarForms) {
   clsIQData d = FromComplex({{-1, 0}, {-0.25, 0}, {0.5, -0.5}});
   V db, deg, amp, rad;

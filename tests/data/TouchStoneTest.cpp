@@ -159,6 +159,14 @@ TEST_F(TouchStone, WriterOptions) {
       // A transmission set keeps its values and is labelled with its own reference.
       {"own reference", "", "", "", "\t", clsIQ(50, 0), clsIQ(75, 0), "S21", 1, C(0.2, 0), "# HZ S RI R 50",
        "1\t0.2\t0"},
+      // Type Z turns only a reflection into an impedance; a transmission set is written as it is.
+      {"Z transmission", "", "Z", "", "\t", {}, {}, "S21", 1, C(0.2, 0.1), "# HZ Z RI R 50", "1\t0.2\t0.1"},
+      // An open and a short stay an open and a short against any reference; a match moves.
+      {"open to 75", "", "", "", "\t", clsIQ(50, 0), clsIQ(75, 0), "S11", 1, C(1, 0), "# HZ S RI R 75", "1\t1\t0"},
+      {"short to 75", "", "", "", "\t", clsIQ(50, 0), clsIQ(75, 0), "S11", 1, C(-1, 0), "# HZ S RI R 75",
+       "1\t-1\t0"},
+      {"match to 75", "", "", "", "\t", clsIQ(50, 0), clsIQ(75, 0), "S11", 1, C(0, 0), "# HZ S RI R 75",
+       "1\t-0.2\t0"},
       {"complex file reference", "", "", "", "\t", clsIQ(50, 0), clsIQ(50, 10), "S11", 1, C(0.2, 0.1),
        "# HZ S RI R 50", "1\t0.2\t0.1"},
   };
@@ -196,7 +204,7 @@ TEST_F(TouchStone, WriterRefusalsCreateNoFile) {
       {"S", {"S21"}, clsIQ(50, 5), clsIQ(75, 0), "Can not convert impedance"},
       {"Y", {"S11"}, clsIQ(50, 0), clsIQ(50, 0), "Can not process Y-parameters"},
       {"Z", {"S11", "S22"}, clsIQ(50, 0), clsIQ(50, 0), "Can not process Z-parameters"},
-      {"Z", {"S21"}, clsIQ(50, 0), clsIQ(50, 0), "Can not process Z-parameters"},
+      {"Z", {"S11"}, clsIQ(0, 0), clsIQ(0, 0), "Can not process Z-parameters"},
       {"H", {"S11"}, clsIQ(50, 0), clsIQ(50, 0), "Can not process H-parameters"},
       {"G", {"S11"}, clsIQ(50, 0), clsIQ(50, 0), "Can not process G-parameters"},
   };
@@ -312,7 +320,9 @@ TEST_F(TouchStone, WrittenFilesReadBack) {
           clsTouchStone r;
           r.ReadTouchTone("", dir.File(file));
           EXPECT_EQ(r.FileName, dir.File(file));
-          EXPECT_EQ(r.Name, "DUT  one") << what;
+          // The name is the header's value, blanks collapsed and tabs removed: a blank or a comma
+          // delimiter stays in front of it.
+          EXPECT_EQ(r.Name, (delim == "\t" ? "" : delim) + "DUT one") << what;
           EXPECT_EQ(r.Comment, " spaced comment") << what;
           EXPECT_EQ(r.DateTime, t.DateTime) << what;
           EXPECT_EQ(r.OffsetMin, -0.125) << what;
@@ -382,6 +392,14 @@ TEST_F(TouchStone, HandWrittenFiles) {
        {{C(11, 0), C(11, 1)}, {C(12, 0), C(12, 1)}, {C(13, 0), C(13, 1)}, {C(21, 0), C(21, 1)}, {C(22, 0), C(22, 1)},
         {C(23, 0), C(23, 1)}, {C(31, 0), C(31, 1)}, {C(32, 0), C(32, 1)}, {C(33, 0), C(33, 1)}},
        0},
+      // Worked by hand: (75 - 50)/(75 + 50) = 0.2 for a match; an open and a short keep their place.
+      {"75 ohm open, short and match", "k.s1p", "# MHZ S RI R 75\n1 1 0\n2 -1 0\n3 0 0\n", {"S11"},
+       {1e6, 2e6, 3e6}, {{C(1, 0), C(-1, 0), C(0.2, 0)}}, 1e-15},
+      {"pairs beyond the sets of the first row", "l.s1p", "# HZ S RI R 50\n1 0.1 0.2\n2 0.3 0.4 9 9\n", {"S11"},
+       {1, 2}, {{C(0.1, 0.2), C(0.3, 0.4)}}, 0},
+      {"a lone number is no row", "m.s1p", "# HZ S RI R 50\n1 0.5 0\n7\n2 0.25 0\n", {"S11"}, {1, 2},
+       {{C(0.5, 0), C(0.25, 0)}}, 0},
+      {"a first row of one number makes no set", "n.s1p", "# HZ S RI R 50\n1 0.5\n2 0.5 0\n", {}, {}, {}, 0},
       {"option line after the data", "j.s1p", "1 0.5 0\n# MHZ RI\n", {"S11"}, {1e6}, {{C(0.5, 0)}}, 0},
   };
   for (const Case& c : cases) {
@@ -410,6 +428,15 @@ TEST_F(TouchStone, ReaderHeaderFields) {
   EXPECT_EQ(t.DateTime, DateOf(2026, 12, 13, 21, 10, 47));
   EXPECT_EQ(t.PathType, 0);  // no offsets
   EXPECT_EQ(t.ParameterUnit, "HZ");
+  // Labels count anywhere in the line; the measurement text is all after the colon, as it stands.
+  clsTouchStone anywhere = Read("any.s1p",
+                                "!! ! Name : my  dut\n!   ! Measurement :  two blanks \n"
+                                "! ! OffsetMin:\t0.25\n! Date ! Name: second\n1 0 0\n");
+  EXPECT_EQ(anywhere.Name, " second");
+  EXPECT_EQ(anywhere.Comment, " two blanks");
+  EXPECT_EQ(anywhere.OffsetMin, 0.25);
+  EXPECT_EQ(Read("plain.s1p", "! Measurement:bare\n1 0 0\n").Comment, "bare");
+  EXPECT_EQ(Read("tabbed.s1p", "! Name        :\ta\tb c\n1 0 0\n").Name, "ab c");
   clsTouchStone other = Read("other.s1p", "! Date: 2023/01/01 noon\n! OffsetMin : 0.5\n! OffsetMax: 1\n1 0 0\n");
   EXPECT_EQ(other.DateTime, 0);  // unreadable dates are no error
   EXPECT_EQ(other.OffsetMin, 0.5);
@@ -458,9 +485,7 @@ TEST_F(TouchStone, MalformedLinesNameTheLineAndLoadNothing) {
       {"e.s1p", "1,,0.5\n", "Line 1 of 'e.s1p': a value is missing"},
       {"s.s2p", "! x\n1 0 0 0 0 0 0 0 0\n2 0 0 0 0 0 0 0\n",
        "Line 3 of 's.s2p': 7 values where the first data line has 8"},
-      {"l.s1p", "1 0 0\n2 0 0 0 0\n", "Line 2 of 'l.s1p': 4 values where the first data line has 2"},
       {"o.s1p", "1 0 0 0\n", "Line 1 of 'o.s1p': an odd number of values"},
-      {"w.s1p", "1 0 0\n5\n", "Line 2 of 'w.s1p': a frequency without values"},
       {"r.s1p", "# MHz S RI R fifty\n", "Line 1 of 'r.s1p': 'fifty' is not a number"},
       {"p.s1p", "! OffsetMin   :\tlow\n", "Line 1 of 'p.s1p': 'low' is not a number"},
       {"t.s3p", "1 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0 0 0 0 0 0\n2 0 0\n",
@@ -483,7 +508,8 @@ TEST_F(TouchStone, MalformedLinesNameTheLineAndLoadNothing) {
 
 TEST_F(TouchStone, SegmentFiles) {
   std::string text = "Some header\r\nSEG 1e6 2e6 11\r\nBEGIN\r\n";
-  for (int k = 0; k < 11; ++k) text += k == 3 ? "-6.020599913, 12, ignored\r\n\r\n" : "0\r\n";
+  // An empty line takes its point too and leaves it 0 + 0j.
+  for (int k = 0; k < 11; ++k) text += k == 3 ? "-6.020599913, 12, ignored\r\n" : k == 4 ? "\r\n" : "0\r\n";
   text += "END\r\nafter the end\r\n";
   clsTouchStone t = Read("seg.hp1", text);
   EXPECT_EQ(t.ParameterFormat, "RI");
@@ -495,11 +521,21 @@ TEST_F(TouchStone, SegmentFiles) {
   ASSERT_EQ(s.FSize(), 11);
   for (int32_t k = 0; k < 11; ++k) {
     EXPECT_NEAR(s.FValue(k), 1e6 + k * 1e5, 1e-6);
-    EXPECT_NEAR(s.IValue(k), k == 3 ? 0.5 : 1, 1e-9);
+    EXPECT_NEAR(s.IValue(k), k == 3 ? 0.5 : k == 4 ? 0 : 1, 1e-9);
     EXPECT_EQ(s.QValue(k), 0);
   }
   EXPECT_EQ(s.FValue(0), 1e6);
 
+  // A file that ends before the count: the points not given stay 0 + 0j.
+  const clsTouchStone shortFile = Read("short.hp1", "SEG 10 40 4\nBEGIN\n-20\n0\n");
+  ASSERT_EQ(shortFile.IQData->Count(), 1);
+  const clsIQData& sh = *shortFile.IQData->Item(1);
+  EXPECT_EQ(sh.FValues(), (V{10, 20, 30, 40}));
+  EXPECT_NEAR(sh.IValue(0), 0.1, 1e-15);
+  EXPECT_EQ(sh.IValues(), (V{sh.IValue(0), 1, 0, 0}));
+  EXPECT_EQ(sh.QValues(), (V{0, 0, 0, 0}));
+
+  EXPECT_EQ(Read("nobegin.hp1", "SEG 1 2 3\n0\n").IQData->Count(), 0);
   EXPECT_EQ(Read("three.hpx", "SEG 1 2\nBEGIN\n0\nEND\n").IQData->Count(), 0);
 
   struct Case {

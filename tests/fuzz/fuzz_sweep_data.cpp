@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the sweep-data parser, then as sweep data of a known sweep into the
 // manager (whole, repeated and split in two, so that parts meet), then as a stop notice; and to
 // the sweep and parameter record readers. Only Error may escape the routines, the parser never
-// reads past the bytes, and a failed parse never carries samples.
+// reads past the bytes, a failed parse never carries samples, and no delivered or stored trace
+// lacks the samples it counts.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -29,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SweepData::Packet p = SweepData::Parse(data, size);
   if (p.consumed > size) std::abort();
   if (!p.Ok() && !p.Samples.empty()) std::abort();
-  if (p.Ok() && p.Samples.size() != static_cast<size_t>(p.NrSamples)) std::abort();
+  // A block that ends at its header carries no samples; any other carries all it announces.
+  if (p.Ok() && !p.HeaderOnly() && p.Samples.size() != static_cast<size_t>(std::max(p.NrSamples, 0))) std::abort();
 
   std::vector<uint8_t> bytes(data, data + size);
   clsVNASweepManager mgr;

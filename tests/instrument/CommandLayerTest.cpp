@@ -106,6 +106,37 @@ TEST_F(Command, IdentityRecordsAreMirrored) {
   EXPECT_EQ(changes, 4);
 }
 
+TEST_F(Command, ShortRecordsAreReadAndLoggedOncePerConnection) {
+  auto shortLines = [&] {
+    size_t n = 0;
+    for (const auto& l : hooks.debugLines) n += l.find(">>> Short record") != std::string::npos;
+    return n;
+  };
+  simrecords::HardwareConfig hw{7, 3, 33, "Dovex", "Zarit", "Z-0042", 5};
+  Bytes cut = simrecords::Encode(hw);
+  cut.resize(80);  // ends before the serial
+  channel->Connect(3);
+  Reply(0x0004, 1, 0, 0, 0, cut);
+  Reply(0x0004, 1, 0, 0, 0, cut);
+  Bytes port = simrecords::Encode(simrecords::PortState{1, 2, 3, 4, 5, 6});
+  port.resize(12);
+  Reply(0x010C, 1, 1, 1, 0, port);
+  EXPECT_TRUE(Reports().empty());
+  EXPECT_EQ(command.VNASystem()->Product, "Zarit");
+  EXPECT_EQ(command.VNASystem()->Serial, "");
+  EXPECT_EQ(command.VNASystem()->HwoFLASH_A, 0);
+  EXPECT_TRUE(Logged(">>> Short record: command 0x0004 carries 80 of 148 bytes"));
+  EXPECT_TRUE(Logged(">>> Short record: command 0x010C carries 12 of 28 bytes"));
+  EXPECT_EQ(shortLines(), 2u);
+  // A new connection may be other firmware: its short records are logged again.
+  channel->connected = false;
+  channel->Connect(0);
+  channel->connected = true;
+  channel->Connect(3);
+  Reply(0x0004, 1, 0, 0, 0, cut);
+  EXPECT_EQ(shortLines(), 3u);
+}
+
 TEST_F(Command, ErrorRepliesAreReportedInTheirGroupsWording) {
   int sweepNotices = 0;
   command.SweepProgress.Connect([&](int32_t r, int32_t t) { sweepNotices += (r == 0 && t == 0); });

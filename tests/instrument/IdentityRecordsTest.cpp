@@ -89,24 +89,49 @@ TEST(IdentityRecords, EveryNumberLiesAtItsOffsetBothWays) {
   }
 }
 
-TEST(IdentityRecords, AShortOrEmptyPayloadRaisesAndChangesNothing) {
+TEST(IdentityRecords, APayloadWithoutItsSizeFieldRaisesAndChangesNothing) {
   for (const RecordCase& c : Records()) {
     SCOPED_TRACE(c.name);
     clsVNASystem s;
     for (size_t k = 0; k < c.fields.size(); ++k) c.fields[k].set(s, 7);
     s.Vendor = s.UsbSerial = "kept";
-    for (size_t n : {size_t{0}, size_t{12}, static_cast<size_t>(c.size - 1)}) {
+    for (size_t n : {size_t{0}, size_t{1}, size_t{3}}) {
       try {
         (s.*c.put)(Bytes(n, 0xFF));
         ADD_FAILURE() << n << " bytes accepted";
       } catch (const Error& e) {
         EXPECT_EQ(e.Number, RtErr::SubscriptOutOfRange);
-        EXPECT_NE(e.Description.find(std::to_string(c.size)), std::string::npos) << e.Description;
       }
     }
     for (const Field& f : c.fields) EXPECT_EQ(f.get(s), 7);
     EXPECT_EQ(s.Vendor, "kept");
     EXPECT_EQ(s.UsbSerial, "kept");
+  }
+}
+
+// Older firmware sends shorter records: what the payload holds is read, every field past its end
+// reads as zero, a field cut in the middle takes its bytes present as its high bytes.
+TEST(IdentityRecords, AShortPayloadReadsAsZerosPastItsEnd) {
+  for (const RecordCase& c : Records()) {
+    for (size_t n : {size_t{4}, size_t{12}, size_t{14}, static_cast<size_t>(c.size - 1)}) {
+      SCOPED_TRACE(std::string(c.name) + " cut to " + std::to_string(n));
+      Bytes full(static_cast<size_t>(c.size), 0);
+      for (size_t k = 0; k < c.fields.size(); ++k) Be32(full, c.fields[k].offset, static_cast<uint32_t>(ValueFor(k)));
+      clsVNASystem s;
+      for (size_t k = 0; k < c.fields.size(); ++k) c.fields[k].set(s, 7);
+      s.Vendor = s.UsbVendor = "kept";
+      (s.*c.put)(Bytes(full.begin(), full.begin() + static_cast<long>(n)));
+      for (size_t k = 0; k < c.fields.size(); ++k) {
+        const size_t off = c.fields[k].offset;
+        uint32_t want = 0;
+        for (size_t b = 0; b < 4; ++b)
+          if (off + b < n) want |= static_cast<uint32_t>(full[off + b]) << (24 - 8 * b);
+        EXPECT_EQ(c.fields[k].get(s), static_cast<int32_t>(want)) << "field at " << off;
+      }
+      // A text field past the end is empty.
+      if (c.size == 148 && n <= 16) EXPECT_EQ(s.Vendor, "");
+      if (c.size == 112 && n <= 16) EXPECT_EQ(s.UsbVendor, "");
+    }
   }
 }
 

@@ -105,27 +105,46 @@ TEST(PortRecord, ByteImageAndBothDirections) {
   EXPECT_EQ(back.LedState, 0);
 }
 
-TEST(SettingsAndPortRecords, AShortPayloadIsAnErrorNotZeros) {
+TEST(SettingsAndPortRecords, AShortPayloadReadsAsZerosPastItsEnd) {
+  // The example of a 12-byte port record: two properties from it, the other four 0.
   Bytes port12 = simrecords::Encode(simrecords::PortState{1, 2, 3, 4, 5, 6});
   port12.resize(12);
+  clsVNAPort p;
+  p.DetectorState = p.DetectorAttenuation = p.BiasState = p.LedState = 9;
+  p.PutSettings(port12);
+  EXPECT_EQ(p.Capabilities, 1);
+  EXPECT_EQ(p.GeneratorState, 2);
+  EXPECT_EQ(p.DetectorState, 0);
+  EXPECT_EQ(p.DetectorAttenuation, 0);
+  EXPECT_EQ(p.BiasState, 0);
+  EXPECT_EQ(p.LedState, 0);
+
+  clsVNASettings s;
+  s.Bandwidth_Hz = 9;
+  Bytes settings = simrecords::Encode(simrecords::Settings{100000000, -10000, 3, 4, 5, 6, 7});
+  settings.resize(31);  // the bandwidth's last byte is missing
+  s.PutSettings(settings);
+  EXPECT_EQ(s.Frequency_10Hz, 100000000);
+  EXPECT_EQ(s.SampleRate_Hz, 6);
+  EXPECT_EQ(s.Bandwidth_Hz, 0);
+}
+
+TEST(SettingsAndPortRecords, APayloadWithoutItsSizeFieldRaisesAndChangesNothing) {
   clsVNAPort p;
   p.LedState = 9;
   clsVNASettings s;
   s.Bandwidth_Hz = 9;
-  for (size_t n : {size_t{0}, size_t{12}, size_t{27}}) {
-    Bytes cut(port12.begin(), port12.begin() + static_cast<long>(std::min(n, port12.size())));
-    cut.resize(n, 0);
+  for (size_t n : {size_t{0}, size_t{3}}) {
     try {
-      p.PutSettings(cut);
+      p.PutSettings(Bytes(n, 0xFF));
       ADD_FAILURE() << n;
     } catch (const Error& e) {
       EXPECT_EQ(e.Number, RtErr::SubscriptOutOfRange);
       EXPECT_EQ(e.Source, "clsVNAPort.PutSettings");
     }
+    EXPECT_THROW(s.PutSettings(Bytes(n, 0)), Error);
   }
-  EXPECT_THROW(s.PutSettings(Bytes(31, 0)), Error);
   EXPECT_EQ(p.LedState, 9);
-  EXPECT_EQ(p.Capabilities, 0);
   EXPECT_EQ(s.Bandwidth_Hz, 9);
   EXPECT_FALSE(simrecords::DecodeSettings(Bytes(31, 0)));
 }

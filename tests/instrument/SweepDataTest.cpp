@@ -106,11 +106,13 @@ TEST(SweepDataParser, UnknownTagEndsWithFalse) {
 TEST(SweepDataParser, EveryCutIsAnErrorAndNothingIsReadPastTheEnd) {
   Bytes full = Cat(W({64, 1, 5, 2, 16, 12345, 2, 9, 8, 0, 17, 100, 200}), Samples(0, 8));
   ASSERT_TRUE(SweepData::Parse(full).Ok());
+  const size_t headerEnd = (13 + 6) * 4;  // a sample block that ends at its header reads, without samples
   for (size_t n = 0; n < full.size(); ++n) {
     // A copy of exactly n bytes, so the sanitizer sees any read past it.
     std::vector<uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
     auto p = SweepData::Parse(cut.data(), cut.size());
-    EXPECT_FALSE(p.Ok()) << n;
+    EXPECT_EQ(p.Ok(), n == headerEnd) << n;
+    EXPECT_EQ(p.HeaderOnly(), n == headerEnd) << n;
     EXPECT_LE(p.consumed, n);
     EXPECT_TRUE(p.Samples.empty()) << n;
   }
@@ -121,6 +123,12 @@ TEST(SweepDataParser, EveryCutIsAnErrorAndNothingIsReadPastTheEnd) {
 
   clsVNATrace t;
   t.PutTraceData(full);
+  // The trace takes a header-only block as the Part reads it: the counts, no samples.
+  clsVNATrace headerOnly;
+  EXPECT_TRUE(headerOnly.PutTraceData(Bytes(full.begin(), full.begin() + headerEnd)));
+  EXPECT_EQ(headerOnly.NrPoints, 8);
+  EXPECT_EQ(headerOnly.NrSamples(), 8);
+  EXPECT_TRUE(headerOnly.Samples().empty());
   Bytes cut(full.begin(), full.end() - 4);
   try {
     t.PutTraceData(cut);
@@ -140,7 +148,8 @@ TEST(SweepDataParser, CountsAreCheckedAgainstTheBytesThatArrived) {
   } cases[] = {
       {W({3, 0x7FFFFFFF, 0, 0, 1, 1, 5}), Status::BadCount},  // 2^31 samples announced, one word there
       {W({3, 100000, 0, 0, 1000, 1000}), Status::BadCount},   // the product overflows
-      {W({3, 4, 0, 0, 1, 1}), Status::BadCount},              // header only, samples announced
+      {W({3, 4, 0, 0, 1, 1}), Status::Ok},                    // header only: no samples carried
+      {W({3, 4, 0, 0, 1, 1, 5}), Status::BadCount},           // 4 samples announced, one there
       {W({3, -4, 0, 0, -1, 1, 5, 6, 7, 8}), Status::BadCount},
       {W({3, 0, 0, 0, 2, 2}), Status::Ok},                    // no samples announced, none there
       {W({3, 1, 0, 0, 2, 2, 1, 2, 3, 4}), Status::Ok},
@@ -263,6 +272,25 @@ TEST_F(Assembly, TraceInTwoPartsIsStoredOnceComplete) {
   EXPECT_EQ(sweep->Traces().Count(), 1);
   EXPECT_EQ(mgr.PartialTraces().Count(), 0);
   EXPECT_EQ(DroppedLines(), 0);
+}
+
+TEST_F(Assembly, AHeaderOnlyBlockNeitherCompletesNorJoinsATrace) {
+  // The whole trace's points announced, none of its samples sent.
+  Bytes headerOnly = Cat(W({64, 2, 1, 201, 0, 17, 100, 200}), W({3, 201, 0, 0, 1, 4}));
+  Feed(headerOnly);
+  EXPECT_TRUE(progress.empty());
+  EXPECT_TRUE(delivered.empty());
+  EXPECT_EQ(sweep->Traces().Count(), 0);
+  EXPECT_EQ(DroppedLines(), 1);
+  EXPECT_TRUE(hooks.debugLines.back().find("without its samples") != std::string::npos) << hooks.debugLines.back();
+  // A first part, then a header-only rest: the trace stays incomplete until its real rest arrives.
+  auto parts = Parts(0, 1, 201, 120);
+  Feed(parts[0]);
+  Feed(Cat(W({64, 2, 1, 201, 0, 17, 100, 200}), W({3, 81, 120, 0, 1, 4})));
+  EXPECT_TRUE(delivered.empty());
+  Feed(parts[1]);
+  ASSERT_EQ(delivered.size(), 1u);
+  ExpectSamples(*delivered[0], 0);
 }
 
 TEST_F(Assembly, RepeatedAndOutOfOrderPartsAreDropped) {
