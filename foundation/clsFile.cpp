@@ -383,8 +383,17 @@ namespace {
 
 // The bytes of a line as text; a line of plain ASCII, the usual content of data files, as it is.
 std::string LineText(std::string& line) {
-  for (char c : line)
-    if (static_cast<unsigned char>(c) >= 0x80) return BytesToText(line);
+  const char* p = line.data();
+  const size_t n = line.size();
+  size_t k = 0;
+  uint64_t high = 0;  // the top bits of eight bytes at a time
+  for (; k + 8 <= n; k += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + k, sizeof w);
+    high |= w;
+  }
+  for (; k < n; ++k) high |= static_cast<unsigned char>(p[k]);
+  if ((high & 0x8080808080808080ULL) != 0) return BytesToText(line);
   return std::move(line);
 }
 

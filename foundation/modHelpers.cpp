@@ -29,10 +29,15 @@ void InitDecimalSeparator() {
   freelocale(loc);
 }
 
-std::string DblToStr(double value) {
-  if (value == 0.0) return "0";  // also -0
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
+char* DblToChars(double value, char* out, int exponentShift) {
+  auto copy = [out](const char* text) {
+    char* o = out;
+    while (*text) *o++ = *text++;
+    return o;
+  };
+  if (value == 0.0) return copy("0");  // also -0
+  if (std::isnan(value)) return copy("NaN");
+  if (std::isinf(value)) return copy(value > 0 ? "Inf" : "-Inf");
   // The shortest digits that read back, laid out as a general format of 15 significant digits (as
   // the original wrote) or of as many as the shortest form needs when that is more. Rounded to 15
   // digits, a normal double keeps the shortest form's digits: they lie nearer to it than half a
@@ -57,11 +62,10 @@ std::string DblToStr(double value) {
     r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
     parse();
   }
-  const bool negative = value < 0;
+  exponent -= exponentShift;
   const int precision = count > 15 ? count : 15;
-  char out[48];
   char* o = out;
-  if (negative) *o++ = '-';
+  if (value < 0) *o++ = '-';
   if (exponent >= -4 && exponent < precision) {
     if (exponent < 0) {
       *o++ = '0';
@@ -85,11 +89,15 @@ std::string DblToStr(double value) {
     *o++ = 'E';
     *o++ = exponent < 0 ? '-' : '+';
     const int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude >= 100) *o++ = static_cast<char>('0' + magnitude / 100);
-    *o++ = static_cast<char>('0' + magnitude / 10 % 10);
-    *o++ = static_cast<char>('0' + magnitude % 10);
+    if (magnitude < 10) *o++ = '0';
+    o = std::to_chars(o, o + 8, magnitude).ptr;
   }
-  return std::string(out, o);
+  return o;
+}
+
+std::string DblToStr(double value) {
+  char text[kDblTextMax];
+  return std::string(text, DblToChars(value, text));
 }
 
 namespace {
