@@ -17,6 +17,7 @@
 // product afterwards, and the halvings towards time are made once, as 1/n, at the end: the same
 // bits with fewer multiplications. Other inputs take the exact path.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "fft/DafrelStages.h"
@@ -365,7 +366,18 @@ struct Kernels {
     const double scale = 1.0 / static_cast<double>(n);
     const double* wc = Exact ? job.cos : job.cosScaled;
     const double* ws = Exact ? job.sin : job.sinScaled;
-    Stages<Inverse, Exact>(job.re, job.im, job.workRe, job.workIm, n, wc, ws, !fused, scale);
+    // Vectors that straddle cache lines cost two accesses each: arrays off a 64-byte boundary are
+    // first copied into the work arrays, and every stage reads from there.
+    const bool aligned = ((reinterpret_cast<uintptr_t>(job.re) | reinterpret_cast<uintptr_t>(job.im)) % 64) == 0;
+    const double* sr = job.re;
+    const double* si = job.im;
+    if (!aligned) {
+      __builtin_memcpy(job.workRe, job.re, static_cast<size_t>(n) * sizeof(double));
+      __builtin_memcpy(job.workIm, job.im, static_cast<size_t>(n) * sizeof(double));
+      sr = job.workRe;
+      si = job.workIm;
+    }
+    Stages<Inverse, Exact>(sr, si, job.workRe, job.workIm, n, wc, ws, !fused, scale);
     if constexpr (W >= 4) {
       if (fused) {
         LastStagesReordered<Inverse, Exact>(job.workRe, job.workIm, job.re, job.im, n, m, job.reverse15, scale);
