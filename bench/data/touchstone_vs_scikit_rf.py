@@ -3,7 +3,8 @@
 
 Writes a 10,001-point two-port RI file with LF line ends and a copy with CR LF, reads both with
 scikit-rf and with bench_data (Release), times scikit-rf's write of the same network against
-bench_data's BM_WriteS2P (RI, the same size), and prints the times and how many times faster
+bench_data's BM_WriteS2P (RI, the same size; wall time, which includes the sync to disk before the
+rename, and CPU time), and prints the times and how many times faster
 bench_data is.
 
 Usage: bench/data/touchstone_vs_scikit_rf.py build-release/bin/bench_data
@@ -63,12 +64,13 @@ def main():
             [bench, "--benchmark_filter=BM_ReadTouchstoneFile|BM_WriteS2P/0", "--benchmark_format=json",
              "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
             env=env, check=True, capture_output=True, text=True)
-        ours = {}
+        ours, ours_cpu = {}, {}
         for b in json.loads(run.stdout)["benchmarks"]:
             if b.get("aggregate_name") != "median":
                 continue
             scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9}[b["time_unit"]]
             ours[b["run_name"]] = b["real_time"] * scale
+            ours_cpu[b["run_name"]] = b["cpu_time"] * scale
 
         print(f"file: {len(data)} bytes, {POINTS} points, two-port RI; scikit-rf {skrf.__version__}")
         print(f"{'':24}{'bench_data':>12}{'scikit-rf':>12}{'faster':>9}")
@@ -77,6 +79,9 @@ def main():
             print(f"read {name:<19}{mine * 1e3:10.2f}ms{skrf_read[name] * 1e3:10.2f}ms{skrf_read[name] / mine:8.1f}x")
         mine = ours["BM_WriteS2P/0"]
         print(f"{'write RI':<24}{mine * 1e3:10.2f}ms{skrf_write * 1e3:10.2f}ms{skrf_write / mine:8.1f}x")
+        # Our writer syncs the file to disk before it renames it into place; scikit-rf does not.
+        cpu = ours_cpu["BM_WriteS2P/0"]
+        print(f"{'write RI, CPU time':<24}{cpu * 1e3:10.2f}ms{skrf_write * 1e3:10.2f}ms{skrf_write / cpu:8.1f}x")
 
 
 if __name__ == "__main__":
