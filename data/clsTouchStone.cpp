@@ -1,9 +1,11 @@
 #include "data/clsTouchStone.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +60,15 @@ int PortsOfExtension(const std::string& extension) {
 bool ParseNumber(std::string_view t, int shift, double& out) {
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   if (t.empty() || t.front() == '+') return false;
+  if (shift == 0) {
+    // Unshifted text that converts whole converts as it stands: a Fortran exponent never does.
+    double v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec == std::errc() && r.ptr == t.data() + t.size()) {
+      out = v;
+      return true;
+    }
+  }
   size_t e = std::string_view::npos;
   bool letters = false;  // inf, nan
   for (size_t k = 0; k < t.size(); ++k) {
@@ -70,6 +81,7 @@ bool ParseNumber(std::string_view t, int shift, double& out) {
   }
   std::string_view text = t;
   std::string built;
+  char stackText[64];  // the rebuilt text of a field of usual length, without an allocation
   const bool fortranExponent = e != std::string_view::npos && (t[e] == 'd' || t[e] == 'D');
   if (!letters && (shift != 0 || fortranExponent)) {
     int64_t exponent = 0;
@@ -80,8 +92,17 @@ bool ParseNumber(std::string_view t, int shift, double& out) {
       if (ex.empty() || r.ec != std::errc() || r.ptr != ex.data() + ex.size()) return false;
       if (exponent > 100000 || exponent < -100000) return false;
     }
-    built = std::string(t.substr(0, e)) + "e" + std::to_string(exponent + shift);
-    text = built;
+    const std::string_view mantissa = t.substr(0, e);
+    if (mantissa.size() + 16 <= sizeof stackText) {
+      std::memcpy(stackText, mantissa.data(), mantissa.size());
+      char* end = stackText + mantissa.size();
+      *end++ = 'e';
+      end = std::to_chars(end, stackText + sizeof stackText, exponent + shift).ptr;
+      text = std::string_view(stackText, static_cast<size_t>(end - stackText));
+    } else {
+      built = std::string(mantissa) + "e" + std::to_string(exponent + shift);
+      text = built;
+    }
   }
   const char* end = text.data() + text.size();
   double v = 0;
@@ -102,56 +123,6 @@ bool ParseNumber(std::string_view t, int shift, double& out) {
   return true;
 }
 
-// The number text of v·10^-exponent: the digits DblToStr writes for v with the decimal point
-// moved, in the same general form, so that no rounding of a division enters the file.
-std::string ScaledText(double v, int exponent) {
-  const std::string s = DblToStr(v);
-  if (exponent == 0 || !std::isfinite(v) || v == 0) return s;
-  bool negative = false;
-  std::string digits;
-  size_t point = std::string::npos;
-  int e = 0;
-  for (size_t k = 0; k < s.size(); ++k) {
-    const char c = s[k];
-    if (c == '-') {
-      negative = true;
-    } else if (c >= '0' && c <= '9') {
-      digits += c;
-    } else if (c == '.') {
-      point = digits.size();
-    } else if (c == 'E') {
-      e = std::stoi(s.substr(k + 1));
-      break;
-    }
-  }
-  if (point == std::string::npos) point = digits.size();
-  // v = 0.d1d2... scaled: the first non-zero digit stands at 10^x.
-  int x = e + static_cast<int>(point) - 1;
-  while (digits.size() > 1 && digits.front() == '0') {
-    digits.erase(0, 1);
-    --x;
-  }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  x -= exponent;
-  const int precision = std::max<int>(15, static_cast<int>(digits.size()));
-  std::string out = negative ? "-" : "";
-  if (x < -4 || x >= precision) {
-    out += digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    char ex[16];
-    std::snprintf(ex, sizeof ex, "E%c%02d", x < 0 ? '-' : '+', x < 0 ? -x : x);
-    out += ex;
-  } else if (x >= 0) {
-    const size_t whole = static_cast<size_t>(x) + 1;
-    if (digits.size() <= whole)
-      out += digits + std::string(whole - digits.size(), '0');
-    else
-      out += digits.substr(0, whole) + "." + digits.substr(whole);
-  } else {
-    out += "0." + std::string(static_cast<size_t>(-x - 1), '0') + digits;
-  }
-  return out;
-}
 
 // ---------------------------------------------------------------- dates
 
@@ -251,7 +222,12 @@ void DataFields(std::string_view line, std::vector<std::string_view>& fields) {
   fields.clear();
   const size_t bang = line.find('!');
   if (bang != std::string_view::npos) line = line.substr(0, bang);
-  auto isSep = [](char c) { return c == ' ' || c == '\t' || c == ','; };
+  static constexpr auto kSeparator = [] {
+    std::array<bool, 256> table{};
+    table[' '] = table['\t'] = table[','] = true;
+    return table;
+  }();
+  auto isSep = [](char c) { return kSeparator[static_cast<unsigned char>(c)]; };
   size_t k = 0;
   const size_t n = line.size();
   bool first = true;
@@ -440,17 +416,21 @@ void clsTouchStone::Save(const std::string& fileName, DataSets* data, const std:
     keepI.push_back(set->IValues());
     keepQ.push_back(set->QValues());
   }
+  char number[kDblTextMax];
+  // The numbers go straight into the text; the frequency as the digits DblToStr writes for it with
+  // the decimal point moved to the unit, so that no rounding of a division enters the file.
+  auto put = [&](double v, int exponentShift) { out.append(number, DblToChars(v, number, exponentShift)); };
   for (size_t k = 0; k < n; ++k) {
-    out += ScaledText(freqs[k], opt.exponent);
+    put(freqs[k], opt.exponent);
     for (int32_t s = 0; s < count; ++s) {
       if (matrixRows && s > 0 && (s % ports == 0 || (s % ports) % 4 == 0)) {
         out += "\r\n";
       } else {
         out += Delim;
       }
-      out += DblToStr(keepI[static_cast<size_t>(s)][k]);
+      put(keepI[static_cast<size_t>(s)][k], 0);
       out += Delim;
-      out += DblToStr(keepQ[static_cast<size_t>(s)][k]);
+      put(keepQ[static_cast<size_t>(s)][k], 0);
     }
     out += "\r\n";
     if (out.size() > 60000) {
@@ -516,10 +496,21 @@ void clsTouchStone::ReadTouchstoneFile(clsFile& file) {
     if (!ParseNumber(f, shift, v)) throw Malformed(title, at, Quoted(f) + " is not a number");
     return v;
   };
-  auto makeSets = [&](int64_t count) {
+  // Room for the rows the rest of the file can hold at the length of its first row: the bytes are
+  // there, so no count from the file sizes the arrays, and they need not grow row by row.
+  const int64_t fileBytes = file.FileSize();
+  auto makeSets = [&](int64_t count, size_t rowBytes, size_t rowFields) {
     sets = count;
     first.assign(static_cast<size_t>(count), {});
     second.assign(static_cast<size_t>(count), {});
+    const size_t bytes = static_cast<size_t>(std::max<int64_t>(fileBytes, 0));
+    size_t rows = bytes / std::max<size_t>(rowBytes, 2 * rowFields) + 16;
+    rows = std::min(rows, bytes / (2 * rowFields) + 1);  // a field takes at least two bytes
+    freqs.reserve(rows);
+    for (size_t k = 0; k < static_cast<size_t>(count); ++k) {
+      first[k].reserve(rows);
+      second[k].reserve(rows);
+    }
   };
   auto setUnit = [&](const std::string& word) {
     const int e = UnitExponent(UCase(word));
@@ -604,7 +595,11 @@ void clsTouchStone::ReadTouchstoneFile(clsFile& file) {
     if (stream) {
       for (std::string_view f : fields) {
         if (gathered == 0) {
-          if (sets < 0) makeSets(static_cast<int64_t>(ports) * ports);
+          if (sets < 0) {
+            // The bytes of one row at the mean field length of its first line.
+            const size_t rowBytes = (raw.size() + 1) * (perRow + 1) / fields.size();
+            makeSets(static_cast<int64_t>(ports) * ports, rowBytes, perRow + 1);
+          }
           rowLine = lineNo;
           freqs.push_back(number(f, unitExponent, lineNo));
         } else {
@@ -623,7 +618,7 @@ void clsTouchStone::ReadTouchstoneFile(clsFile& file) {
     if (sets < 0) {
       // A frequency with a single number makes no set; later rows still count.
       if (values > 1 && values % 2 != 0) throw Malformed(title, lineNo, "an odd number of values");
-      makeSets(static_cast<int64_t>(values / 2));
+      makeSets(static_cast<int64_t>(values / 2), raw.size() + 1, fields.size());
     } else if (values < static_cast<size_t>(2 * sets)) {
       // Pairs beyond the sets of the first row are ignored; a row short of them is not read.
       // Two-port noise parameters follow the data, starting at a frequency that does not rise.

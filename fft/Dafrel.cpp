@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
 
 namespace {
 
@@ -28,8 +27,18 @@ int16_t g_reverse[kSteps];
 // (4 <= h <= 16384) finds the twiddle of butterfly i at [h + i]. [0] forward, [1] inverse.
 alignas(64) double g_twCos[2][kSteps];
 alignas(64) double g_twSin[2][kSteps];
+// The same divided by 32768, for the scaled path of the stages.
+alignas(64) double g_twCosScaled[2][kSteps];
+alignas(64) double g_twSinScaled[2][kSteps];
 
-using StagesFn = void (*)(bool, double*, double*, int32_t, const double*, const double*);
+// The transform runs from the caller's arrays through this buffer and back, so its speed does not
+// depend on where the caller's arrays lie: with real and imaginary parts a multiple of 4 KB apart,
+// as large allocations usually are, loads wait on unrelated stores whose addresses share the low
+// twelve bits. Here the imaginary part starts 64 bytes past such a multiple.
+constexpr int32_t kWorkIm = kSteps + 8;
+alignas(4096) double g_work[kWorkIm + kSteps];
+
+using StagesFn = void (*)(const DafrelStages::Job&);
 StagesFn g_stages = nullptr;  // the stage code for this processor
 
 void BuildTables() {
@@ -50,6 +59,10 @@ void BuildTables() {
       g_twSin[0][h + i] = g_sin[fwd];
       g_twCos[1][h + i] = g_cos[inv];
       g_twSin[1][h + i] = g_sin[inv];
+      for (int d = 0; d < 2; ++d) {
+        g_twCosScaled[d][h + i] = g_twCos[d][h + i] / 32768.0;
+        g_twSinScaled[d][h + i] = g_twSin[d][h + i] / 32768.0;
+      }
     }
   }
   // A bit-reversed counter: add the top bit, carrying downwards.
@@ -70,48 +83,16 @@ void BuildTables() {
   }
   g_stages = &DafrelStages::Baseline;
 #if defined(__x86_64__) || defined(__i386__)
-  // DAFREL_NO_AVX2 set to anything keeps the baseline code (both give the same bits).
-  if (__builtin_cpu_supports("avx2") && std::getenv("DAFREL_NO_AVX2") == nullptr) g_stages = &DafrelStages::Avx2;
+  // DAFREL_NO_AVX2 set to anything keeps the baseline code, DAFREL_NO_AVX512 the AVX2 code at most
+  // (all give the same bits).
+  if (__builtin_cpu_supports("avx2") && std::getenv("DAFREL_NO_AVX2") == nullptr) {
+    g_stages = &DafrelStages::Avx2;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        std::getenv("DAFREL_NO_AVX512") == nullptr)
+      g_stages = &DafrelStages::Avx512;
+  }
 #endif
   g_tablesBuilt = true;
-}
-
-// The final reordering: element i and element reverse(i) change places. For larger sizes the index
-// is split as (a, b, c), a and c of kTileBits bits each; (a, b, c) goes to (rev c, rev b, rev a), so
-// the exchanges between the tile of b and that of rev b touch each cache line once.
-constexpr int32_t kTileBits = 3;
-constexpr int32_t kTile = 1 << kTileBits;
-constexpr int32_t kTileReverse[kTile] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void Reorder(double* re, double* im, int32_t n, int32_t m) {
-  if (m <= 2 * kTileBits) {
-    for (int32_t i = 0; i < n; ++i) {
-      const int32_t j = g_reverse[i] >> (kBits - m);
-      if (i < j) {
-        std::swap(re[i], re[j]);
-        std::swap(im[i], im[j]);
-      }
-    }
-    return;
-  }
-  const int32_t rowStride = n / kTile;  // the weight of a
-  const int32_t middleBits = m - 2 * kTileBits;
-  for (int32_t b = 0; b < (1 << middleBits); ++b) {
-    const int32_t rb = g_reverse[b] >> (kBits - middleBits);
-    if (rb < b) continue;
-    const int32_t base = b * kTile, rbase = rb * kTile;
-    for (int32_t a = 0; a < kTile; ++a) {
-      const int32_t ra = kTileReverse[a];
-      for (int32_t c = 0; c < kTile; ++c) {
-        const int32_t i = a * rowStride + base + c;
-        const int32_t j = kTileReverse[c] * rowStride + rbase + ra;
-        if (b < rb || i < j) {
-          std::swap(re[i], re[j]);
-          std::swap(im[i], im[j]);
-        }
-      }
-    }
-  }
 }
 
 template <bool Inverse>
@@ -120,10 +101,10 @@ int32_t Transform(int32_t n, double* re, double* im) {
   if (n == 0) return 0;
   // Only powers of two from 4 are transformed; other sizes would reach beyond the caller's arrays.
   if (n < 4 || (n & (n - 1)) != 0) return n;
-  int32_t m = 0;
-  while ((1 << m) < n) ++m;
-  g_stages(Inverse, re, im, n, g_twCos[Inverse ? 1 : 0], g_twSin[Inverse ? 1 : 0]);
-  Reorder(re, im, n, m);
+  const int d = Inverse ? 1 : 0;
+  const DafrelStages::Job job{Inverse,           re,   im, n, g_twCos[d], g_twSin[d], g_twCosScaled[d], g_twSinScaled[d],
+                              g_work, g_work + kWorkIm, g_reverse};
+  g_stages(job);
   return 1;
 }
 

@@ -4,9 +4,10 @@
 /* Dafrel: in-place radix-2 FFT on split real and imaginary arrays of 64-bit floats, with Q15
    sine and cosine tables of 32768 steps per turn. One process-wide set of tables, not protected:
    FFTInit and the transforms must not run at the same time. The tables are built at the first
-   FFTInit; later calls only change the size. On processors with AVX2 the transforms use it
-   unless the environment variable DAFREL_NO_AVX2 is set at that first call; the bits are the
-   same either way. */
+   FFTInit; later calls only change the size. On processors with AVX2 (and AVX-512) the transforms
+   use it unless the environment variable DAFREL_NO_AVX2 (DAFREL_NO_AVX512) is set at that first
+   call; the bits are the same either way. The transforms run through a work buffer of the
+   library's own: re and im must not overlap. */
 
 #include <stdint.h>
 

@@ -2,6 +2,4 @@
 #include "fft/DafrelStages.h"
 #include "fft/DafrelStagesImpl.h"
 
-void DafrelStages::Avx2(bool inverse, double* re, double* im, int32_t n, const double* twCos, const double* twSin) {
-  Kernels<4>::Run(inverse, re, im, n, twCos, twSin);
-}
+void DafrelStages::Avx2(const Job& job) { Kernels<4>::Run(job); }

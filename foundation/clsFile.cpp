@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 
 #include "foundation/modHelpers.h"
 #include "foundation/modWindows.h"
@@ -387,9 +388,30 @@ bool clsFile::FillBlock() {
   }
   m_block.resize(got);
   m_blockPos = 0;
+  m_nextCrKnown = false;
   m_consumed += static_cast<int64_t>(got);
   return got > 0;
 }
+
+namespace {
+
+// The bytes of a line as text; a line of plain ASCII, the usual content of data files, as it is.
+std::string LineText(std::string& line) {
+  const char* p = line.data();
+  const size_t n = line.size();
+  size_t k = 0;
+  uint64_t high = 0;  // the top bits of eight bytes at a time
+  for (; k + 8 <= n; k += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + k, sizeof w);
+    high |= w;
+  }
+  for (; k < n; ++k) high |= static_cast<unsigned char>(p[k]);
+  if ((high & 0x8080808080808080ULL) != 0) return BytesToText(line);
+  return std::move(line);
+}
+
+}  // namespace
 
 std::string clsFile::ReadLine() {
   if (m_fd == -1) NotOpen("clsFile.ReadLine");
@@ -419,19 +441,26 @@ std::string clsFile::ReadLine() {
     const char* base = m_block.data();
     size_t len = m_block.size();
     size_t pos = std::min(m_blockPos, len);
-    const char* cr = static_cast<const char*>(std::memchr(base + pos, '\r', len - pos));
-    if (cr) {
+    // The first CR at or after pos. A search that found none, or found one not yet passed, still
+    // holds for the rest of the block, so every byte of a block is searched once.
+    if (!m_nextCrKnown || m_nextCr < pos || m_nextCr > len) {
+      const char* found = static_cast<const char*>(std::memchr(base + pos, '\r', len - pos));
+      m_nextCr = found ? static_cast<size_t>(found - base) : len;
+      m_nextCrKnown = true;
+    }
+    if (m_nextCr < len) {
+      const size_t cr = m_nextCr;
       m_crSeen = true;
-      appendNoLf(base + pos, static_cast<size_t>(cr - (base + pos)));
-      m_blockPos = static_cast<size_t>(cr - base) + 1;
-      return BytesToText(line);
+      appendNoLf(base + pos, cr - pos);
+      m_blockPos = cr + 1;
+      return LineText(line);
     }
     if (!m_crSeen) {
       const char* lf = static_cast<const char*>(std::memchr(base + pos, '\n', len - pos));
       if (lf) {
         line.append(base + pos, lf);
         m_blockPos = static_cast<size_t>(lf - base) + 1;
-        return BytesToText(line);
+        return LineText(line);
       }
     }
     appendNoLf(base + pos, len - pos);
@@ -439,7 +468,7 @@ std::string clsFile::ReadLine() {
     if (!FillBlock()) {
       m_blockPos = 0;
       m_endOfFile = true;
-      return BytesToText(line);
+      return LineText(line);
     }
   }
 }

@@ -146,6 +146,9 @@ class clsFile {
   int64_t m_fileLength = 0;
   int64_t m_consumed = 0;
   size_t m_blockPos = 0;
+  // ReadLine's search for the next CR of the block: its index, the block length for none.
+  size_t m_nextCr = 0;
+  bool m_nextCrKnown = false;
   std::string m_appendBuffer;
   int32_t m_pid = 0;
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -16,25 +17,6 @@ const std::string QuoteChar = "\"";
 namespace {
 int32_t g_sequenceCounter = 0;
 
-std::string FormatG(double v, int precision) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
-  std::string s(buf, r.ptr);
-  // The data files write the exponent as E+20 / E-05: upper case, sign, at least two digits.
-  size_t e = s.find('e');
-  if (e != std::string::npos) {
-    std::string mant = s.substr(0, e);
-    std::string ex = s.substr(e + 1);
-    char sign = '+';
-    if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) {
-      sign = ex[0];
-      ex.erase(0, 1);
-    }
-    if (ex.size() < 2) ex.insert(0, 2 - ex.size(), '0');
-    s = mant + "E" + sign + ex;
-  }
-  return s;
-}
 }  // namespace
 
 void InitDecimalSeparator() {
@@ -47,25 +29,114 @@ void InitDecimalSeparator() {
   freelocale(loc);
 }
 
-std::string DblToStr(double value) {
-  if (value == 0.0) return "0";  // also -0
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
-  // The shortest digits that read back give the precision: 15 where that suffices (as the
-  // original wrote), more only when needed. Rounding to 15 digits then also reads back, because the
-  // rounded value lies nearer the double than the shortest form does.
+char* DblToChars(double value, char* out, int exponentShift) {
+  auto copy = [out](const char* text) {
+    char* o = out;
+    while (*text) *o++ = *text++;
+    return o;
+  };
+  if (value == 0.0) return copy("0");  // also -0
+  if (std::isnan(value)) return copy("NaN");
+  if (std::isinf(value)) return copy(value > 0 ? "Inf" : "-Inf");
+  // The shortest digits that read back, laid out as a general format of 15 significant digits (as
+  // the original wrote) or of as many as the shortest form needs when that is more. Rounded to 15
+  // digits, a normal double keeps the shortest form's digits: they lie nearer to it than half a
+  // unit of the fifteenth digit. So one conversion gives the digits and the exponent; only a
+  // subnormal double, of fewer bits, is rounded to 15 digits apart.
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  int digits = 0;
-  for (const char* p = buf; p < r.ptr && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') ++digits;
-  return FormatG(value, digits > 15 ? digits : 15);
+  char digits[24];
+  int count = 0;
+  int exponent = 0;
+  auto parse = [&] {
+    const char* p = buf[0] == '-' ? buf + 1 : buf;
+    count = 0;
+    for (; p < r.ptr && *p != 'e'; ++p)
+      if (*p != '.') digits[count++] = *p;
+    while (count > 1 && digits[count - 1] == '0') --count;
+    exponent = 0;
+    if (p < r.ptr) std::from_chars(p + (p[1] == '+' ? 2 : 1), r.ptr, exponent);
+  };
+  parse();
+  if (count < 15 && std::fabs(value) < std::numeric_limits<double>::min()) {
+    r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    parse();
+  }
+  exponent -= exponentShift;
+  const int precision = count > 15 ? count : 15;
+  char* o = out;
+  if (value < 0) *o++ = '-';
+  if (exponent >= -4 && exponent < precision) {
+    if (exponent < 0) {
+      *o++ = '0';
+      *o++ = '.';
+      for (int k = -1; k > exponent; --k) *o++ = '0';
+      for (int k = 0; k < count; ++k) *o++ = digits[k];
+    } else {
+      for (int k = 0; k <= exponent; ++k) *o++ = k < count ? digits[k] : '0';
+      if (count > exponent + 1) {
+        *o++ = '.';
+        for (int k = exponent + 1; k < count; ++k) *o++ = digits[k];
+      }
+    }
+  } else {
+    // Exponent form as the data files write it: E+20, E-05, E+300.
+    *o++ = digits[0];
+    if (count > 1) {
+      *o++ = '.';
+      for (int k = 1; k < count; ++k) *o++ = digits[k];
+    }
+    *o++ = 'E';
+    *o++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) *o++ = '0';
+    o = std::to_chars(o, o + 8, magnitude).ptr;
+  }
+  return o;
 }
+
+std::string DblToStr(double value) {
+  char text[kDblTextMax];
+  return std::string(text, DblToChars(value, text));
+}
+
+namespace {
+
+// Text of the plain form -ddd.ddde-dd (sign, exponent and either side of the point optional, at
+// least one digit before the exponent), which reads as it stands.
+bool PlainNumber(std::string_view t) {
+  size_t i = 0, n = t.size();
+  if (i < n && t[i] == '-') ++i;
+  size_t digits = 0;
+  while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  if (i < n && t[i] == '.') {
+    ++i;
+    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+    size_t expDigits = 0;
+    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  return i == n;
+}
+
+}  // namespace
 
 double StrToDbl(std::string_view text) {
   std::string_view t = text;
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  // The form every data file writes converts directly; anything else, and any failure, takes the
+  // general conversion with its rules and errors.
+  if (PlainNumber(t)) {
+    double v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return v;
+  }
   if (t == "NaN") return std::nan("");
   if (t == "Inf") return HUGE_VAL;
   if (t == "-Inf") return -HUGE_VAL;

@@ -19,6 +19,12 @@ void InitDecimalSeparator();
 // Real to text with "." whatever the locale: up to 15 significant digits, more only when 15 do
 // not read back to the same double; exponent form like 1E-05 and 1.5E+20.
 std::string DblToStr(double value);
+// The longest text DblToChars writes.
+constexpr int kDblTextMax = 40;
+// DblToStr's text written to out (room for kDblTextMax characters), without an allocation;
+// returns the end. exponentShift lowers the decimal exponent: the same digits with the point
+// moved, the text of value times 10^-exponentShift in the same form (0, NaN and Inf unchanged).
+char* DblToChars(double value, char* out, int exponentShift = 0);
 // Text to real ("." separator; surrounding blanks allowed). No number, also the empty text,
 // raises Type mismatch (13).
 double StrToDbl(std::string_view text);

@@ -1,9 +1,13 @@
 // Writing and reading a 10,001-point two-port Touchstone file (four sets), in MB/s of file text
-// and points per second, for each number format.
+// and points per second, for each number format. With TORVAN_TOUCHSTONE_FILES set to files
+// separated by ":", BM_ReadTouchstoneFile reads each of them as well (bench/data/
+// touchstone_vs_scikit_rf.py runs it beside scikit-rf on the same files).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <filesystem>
+#include <malloc.h>
 #include <random>
 #include <string>
 
@@ -11,6 +15,15 @@
 #include "foundation/AppHooks.h"
 
 namespace {
+
+// Freed memory stays in the process as the program keeps it (its main sets the same), unless
+// TORVAN_BENCH_PLAIN_MALLOC is set.
+const bool kProgramMalloc = [] {
+  if (std::getenv("TORVAN_BENCH_PLAIN_MALLOC")) return false;
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  return true;
+}();
 
 constexpr int32_t kPoints = 10001;
 const char* const kFormats[] = {"RI", "MA", "DB"};
@@ -97,5 +110,30 @@ void BM_ReadS2P(benchmark::State& state) {
   state.SetLabel(format);
 }
 BENCHMARK(BM_ReadS2P)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The files named in TORVAN_TOUCHSTONE_FILES, each read whole per iteration.
+const int kFileReads = [] {
+  const char* list = std::getenv("TORVAN_TOUCHSTONE_FILES");
+  if (!list) return 0;
+  std::stringstream names(list);
+  std::string file;
+  int count = 0;
+  while (std::getline(names, file, ':')) {
+    if (file.empty()) continue;
+    benchmark::RegisterBenchmark(("BM_ReadTouchstoneFile/" + std::filesystem::path(file).filename().string()).c_str(),
+                                 [file](benchmark::State& state) {
+                                   for (auto _ : state) {
+                                     clsTouchStone t;
+                                     t.ReadTouchTone("", file);
+                                     benchmark::DoNotOptimize(t.IQData->Count());
+                                   }
+                                   state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(file)) *
+                                                           state.iterations());
+                                 })
+        ->Unit(benchmark::kMillisecond);
+    ++count;
+  }
+  return count;
+}();
 
 }  // namespace

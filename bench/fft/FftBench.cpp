@@ -2,11 +2,15 @@
 // size), FFT2Time alone and FFTInit alone, against FFTW 3 on the same split-complex data with an
 // estimate-mode plan, and against the stage-by-stage form the library must match bit for bit.
 // The counter vs_fftw is the time per call over FFTW's best time per transform.
+// BM_VsFftwMeasure times FFT2Time and an FFTW measure-mode plan alternately on the same arrays,
+// placed as a caller may place them; its counter vs_measure is the ratio of their best batches.
+// bench/fft/fresh_processes.sh runs it in separate processes and reports the worst ratio.
 // Set DAFREL_NO_AVX2=1 to measure the baseline vector code.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fftw3.h>
 #include <map>
@@ -153,6 +157,90 @@ void BM_DafrelInitChanged(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 2);
 }
+
+// Where the caller's two arrays lie: both page-aligned and back to back; the imaginary array 4 KB
+// past the end of the real one; 64 bytes past it; both off by one double from a 16-byte boundary.
+struct Placement {
+  const char* name;
+  size_t reOffset;  // bytes from a page boundary
+  size_t gap;       // bytes between the end of re and the start of im
+};
+constexpr Placement kPlacements[] = {{"page", 0, 0}, {"gap4k", 0, 4096}, {"gap64", 0, 64}, {"odd8", 8, 0}};
+
+struct Placed {
+  void* block;
+  double* re;
+  double* im;
+  std::vector<double> re0, im0;
+  int32_t n;
+  Placed(int32_t size, const Placement& p) : re0(static_cast<size_t>(size)), im0(static_cast<size_t>(size)), n(size) {
+    const size_t bytes = static_cast<size_t>(size) * sizeof(double);
+    const size_t total = (p.reOffset + 2 * bytes + p.gap + 4095) / 4096 * 4096;
+    block = std::aligned_alloc(4096, total);
+    re = reinterpret_cast<double*>(static_cast<char*>(block) + p.reOffset);
+    im = reinterpret_cast<double*>(reinterpret_cast<char*>(re) + bytes + p.gap);
+    std::mt19937 gen(1);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (size_t k = 0; k < re0.size(); ++k) {
+      re0[k] = u(gen);
+      im0[k] = u(gen);
+    }
+    Reset();
+  }
+  ~Placed() { std::free(block); }
+  Placed(const Placed&) = delete;
+  Placed& operator=(const Placed&) = delete;
+  void Reset() {
+    std::memcpy(re, re0.data(), re0.size() * sizeof(double));
+    std::memcpy(im, im0.data(), im0.size() * sizeof(double));
+  }
+};
+
+// Seconds per call of a batch of calls on fresh data each.
+template <typename Fn>
+double BatchSeconds(Placed& d, int64_t calls, Fn fn) {
+  double seconds = 0;
+  for (int64_t c = 0; c < calls; ++c) {
+    d.Reset();
+    const auto t0 = Clock::now();
+    fn();
+    seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+  }
+  benchmark::DoNotOptimize(d.re[0]);
+  return seconds / static_cast<double>(calls);
+}
+
+void BM_VsFftwMeasure(benchmark::State& state) {
+  const auto n = static_cast<int32_t>(state.range(0));
+  const Placement& where = kPlacements[state.range(1)];
+  Placed d(n, where);
+  fftw_iodim dim{n, 1, 1};
+  // Planned on these very arrays, so FFTW sees their alignment; measuring overwrites them.
+  fftw_plan p = fftw_plan_guru_split_dft(1, &dim, 0, nullptr, d.re, d.im, d.re, d.im, FFTW_MEASURE);
+  d.Reset();
+  FFTInit(n);
+  const int64_t calls = std::max<int64_t>(8, (1 << 19) / n);
+  double bestMine = 1e30, bestFftw = 1e30;
+  for (auto _ : state) {
+    // Alternating batches, so that both see the same state of the machine.
+    const double mine = BatchSeconds(d, calls, [&] { FFT2Time(n, d.re, d.im); });
+    const double fftw = BatchSeconds(d, calls, [&] { fftw_execute(p); });
+    bestMine = std::min(bestMine, mine);
+    bestFftw = std::min(bestFftw, fftw);
+    state.SetIterationTime(mine);
+  }
+  fftw_destroy_plan(p);
+  state.counters["dafrel_us"] = bestMine * 1e6;
+  state.counters["fftw_us"] = bestFftw * 1e6;
+  state.counters["vs_measure"] = bestMine / bestFftw;
+  state.SetLabel(where.name);
+}
+
+void SizesAndPlacements(benchmark::internal::Benchmark* b) {
+  for (int64_t n : {1024, 4096, 16384, 32768})
+    for (int64_t p = 0; p < static_cast<int64_t>(std::size(kPlacements)); ++p) b->Args({n, p});
+}
+BENCHMARK(BM_VsFftwMeasure)->Apply(SizesAndPlacements)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int64_t n : {1024, 4096, 16384, 32768}) b->Arg(n);

@@ -563,3 +563,84 @@ TEST_F(TouchStone, SegmentFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text with every line end replaced: "lf", "cr", "crlf", or "mixed" (CR and CR LF in turn).
+std::string WithLineEnds(const std::string& text, const std::string& kind) {
+  std::string out;
+  int line = 0;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n') continue;
+    if (c != '\n' && c != '\r') {
+      out += c;
+      continue;
+    }
+    if (kind == "lf") out += "\n";
+    else if (kind == "cr") out += "\r";
+    else if (kind == "crlf") out += "\r\n";
+    else out += (line % 2 == 0) ? "\r" : "\r\n";
+    ++line;
+  }
+  return out;
+}
+
+// Every set's frequencies and values as bits.
+std::vector<std::vector<double>> Contents(const clsTouchStone& t) {
+  std::vector<std::vector<double>> out;
+  for (const clsIQData::Ptr& s : *t.IQData) {
+    out.push_back(s->FValues());
+    out.push_back(s->IValues());
+    out.push_back(s->QValues());
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(TouchStone, TheSameValuesWithEveryLineEnd) {
+  // A written file of every format and a unit that moves the point, and hand-written ones.
+  std::mt19937_64 rng(9);
+  std::uniform_real_distribution<double> u(-1, 1);
+  V f;
+  std::vector<C> a, b;
+  for (int k = 0; k < 3000; ++k) {
+    f.push_back(1e6 + k * 1234567.891);
+    a.emplace_back(u(rng), u(rng));
+    b.emplace_back(u(rng) * 1e-7, u(rng) * 1e5);
+  }
+  std::vector<std::pair<std::string, std::string>> files;  // name, text
+  for (const char* format : {"RI", "MA", "DB"}) {
+    clsTouchStone w = Writer();
+    w.ParameterFormat = format;
+    w.ParameterUnit = "MHZ";
+    clsTouchStone::DataSets sets;
+    sets.Add(Set("S11", f, a));
+    sets.Add(Set("S21", f, b));
+    sets.Add(Set("S12", f, b));
+    sets.Add(Set("S22", f, a));
+    const std::string name = std::string("w") + format + ".s2p";
+    w.SaveToTouchstone2(dir.File(name), &sets);
+    files.push_back({name, TempDir::Read(dir.File(name))});
+  }
+  files.push_back({"h.s1p", "! comment\n\n# MHz S DB R 50 ! options\n100 -6.02 45 ! first\n200\t0\t-180\n"});
+  files.push_back({"i.s3p", "# Hz S RI R 50\n1e6 11 0 12 0 13 0\n 21 0 22 0 23 0\n 31 0 32 0 33 0\n"
+                            "2e6 11 1 12 1 13 1 21 1\n 22 1 23 1 31 1 32 1 33 1\n"});
+  // A comment line longer than the 64 KiB read block, and a last row without a line end.
+  files.push_back({"long.s1p", "! " + std::string(100000, 'x') + "\n# HZ S RI R 50\n1 0.5 0\n2 0.25 0.125"});
+  files.push_back({"one.s1p", "1 0.5 0.25"});
+  for (const auto& [name, text] : files) {
+    const auto want = Contents(Read("crlf-" + name, WithLineEnds(text, "crlf")));
+    ASSERT_FALSE(want.empty()) << name;
+    for (const char* kind : {"lf", "cr", "mixed"}) {
+      const auto got = Contents(Read(std::string(kind) + "-" + name, WithLineEnds(text, kind)));
+      EXPECT_EQ(got, want) << name << " with " << kind << " line ends";
+    }
+  }
+  // The one line without an ending is a row: 1 GHz, magnitude 0.5 at 0.25 degrees.
+  const clsTouchStone one = Read("one2.s1p", "1 0.5 0.25");
+  ASSERT_EQ(one.IQData->Count(), 1);
+  EXPECT_EQ(one.IQData->Item(1)->FValues(), V{1e9});
+  EXPECT_NEAR(std::abs(Point(one, 1, 0) - std::polar(0.5, 0.25 * std::numbers::pi / 180)), 0, 1e-15);
+}

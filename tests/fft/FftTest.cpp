@@ -207,3 +207,98 @@ TEST(FftTransform, BitIdenticalToTheStageByStageForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same bits, but for NaNs, which may differ in sign and payload (overflowing inputs give NaNs).
+bool SameBitsOrBothNaN(const Signal& a, const Signal& b) {
+  if (a.re.size() != b.re.size()) return false;
+  auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0 || (std::isnan(x) && std::isnan(y)); };
+  for (size_t k = 0; k < a.re.size(); ++k)
+    if (!same(a.re[k], b.re[k]) || !same(a.im[k], b.im[k])) return false;
+  return true;
+}
+
+// Each value random in sign, a magnitude log-uniform from 2^lowExp to 2^highExp, every
+// zeroEvery-th value a zero of either sign.
+Signal WideRange(int32_t n, uint32_t seed, double lowExp, double highExp, int32_t zeroEvery) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> e(lowExp, highExp);
+  std::bernoulli_distribution negative(0.5);
+  Signal s(n);
+  for (int32_t k = 0; k < n; ++k) {
+    for (double* v : {&s.re[static_cast<size_t>(k)], &s.im[static_cast<size_t>(k)]}) {
+      const double magnitude = (zeroEvery > 0 && k % zeroEvery == 0) ? 0.0 : std::exp2(e(gen));
+      *v = negative(gen) ? -magnitude : magnitude;
+    }
+  }
+  return s;
+}
+
+// The transforms take a shorter road for inputs whose values are all of ordinary magnitudes; at the
+// edges of that range and across it the bits must still be those of the stage-by-stage form.
+TEST(FftTransform, BitIdenticalAcrossTheRangeOfMagnitudes) {
+  struct Case { const char* what; int32_t n; double lowExp, highExp; int32_t zeroEvery; } cases[] = {
+      {"the whole ordinary range", 4096, -740, 959.9, 0},
+      {"the whole ordinary range", 32768, -740, 959.9, 0},
+      {"the lower edge", 64, -740, -739, 0},
+      {"the lower edge", 16384, -740, -735, 7},
+      {"just below the lower edge", 1024, -745, -739, 0},
+      {"the upper edge", 256, 958, 959.99, 3},
+      {"just above the upper edge", 1024, 950, 961, 0},
+      {"far below the lower edge", 4096, -1060, -1030, 0},
+      {"far above the upper edge", 4096, 965, 1005, 0},
+      {"zeros of both signs", 8192, 0, 1, 2},
+      {"a small size", 32, -700, 900, 5},
+  };
+  LiteralFft ref;
+  for (const Case& c : cases) {
+    ASSERT_EQ(FFTInit(c.n), ref.Init(c.n));
+    const Signal input = WideRange(c.n, static_cast<uint32_t>(c.n), c.lowExp, c.highExp, c.zeroEvery);
+    for (int s : {+1, -1}) {
+      Signal mine = input, theirs = input;
+      ASSERT_EQ(s > 0 ? FFT2Freq(c.n, mine.re.data(), mine.im.data()) : FFT2Time(c.n, mine.re.data(), mine.im.data()), 1);
+      ASSERT_EQ(ref.Transform(c.n, theirs.re.data(), theirs.im.data(), s), 1);
+      EXPECT_TRUE(SameBitsOrBothNaN(mine, theirs)) << c.what << ", N = " << c.n << ", sign " << s;
+    }
+  }
+  // One value just outside the range among ordinary ones, and all zeros.
+  const int32_t n = 2048;
+  ASSERT_EQ(FFTInit(n), ref.Init(n));
+  for (double odd : {std::ldexp(1.0, -741), std::ldexp(1.0, 960), 0.0}) {
+    Signal input = odd == 0.0 ? Signal(n) : Random(n, 11);
+    input.im[100] = odd;
+    for (int s : {+1, -1}) {
+      Signal mine = input, theirs = input;
+      ASSERT_EQ(s > 0 ? FFT2Freq(n, mine.re.data(), mine.im.data()) : FFT2Time(n, mine.re.data(), mine.im.data()), 1);
+      ASSERT_EQ(ref.Transform(n, theirs.re.data(), theirs.im.data(), s), 1);
+      EXPECT_TRUE(SameBits(mine, theirs)) << "value " << odd << ", sign " << s;
+    }
+  }
+}
+
+// The same bits wherever the caller's arrays lie: aligned to a page and a multiple of 4 KB apart,
+// 64 bytes further apart, or off a 16-byte boundary.
+TEST(FftTransform, SameBitsForAnyPlacementOfTheArrays) {
+  const int32_t n = 8192;
+  const Signal input = Random(n, 21);
+  ASSERT_EQ(FFTInit(n), n / 2);
+  Signal want = input;
+  ASSERT_EQ(FFT2Time(n, want.re.data(), want.im.data()), 1);
+  struct Placement { size_t reOffset, gap; } placements[] = {{0, 0}, {0, 64}, {0, 4096}, {8, 0}, {24, 40}};
+  const size_t bytes = static_cast<size_t>(n) * sizeof(double);
+  std::vector<double> block((2 * bytes + 3 * 4096) / sizeof(double));
+  char* base = reinterpret_cast<char*>(block.data());
+  base += (4096 - reinterpret_cast<uintptr_t>(base) % 4096) % 4096;
+  for (const Placement& p : placements) {
+    double* re = reinterpret_cast<double*>(base + p.reOffset);
+    double* im = reinterpret_cast<double*>(base + p.reOffset + bytes + p.gap);
+    std::memcpy(re, input.re.data(), bytes);
+    std::memcpy(im, input.im.data(), bytes);
+    ASSERT_EQ(FFT2Time(n, re, im), 1);
+    EXPECT_EQ(std::memcmp(re, want.re.data(), bytes), 0) << "offset " << p.reOffset << ", gap " << p.gap;
+    EXPECT_EQ(std::memcmp(im, want.im.data(), bytes), 0) << "offset " << p.reOffset << ", gap " << p.gap;
+  }
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string_view>
 
 #include "foundation/clsFile.h"
 #include "foundation/modWindows.h"
@@ -105,6 +107,71 @@ TEST(ReadLine, LineEndsAcrossTheReadBlockBorder) {
   ASSERT_EQ(lines.size(), 20001u);
   EXPECT_EQ(lines[19999].first, "line19999");
   EXPECT_EQ(lines[20000], (std::pair<std::string, bool>{"", true}));
+}
+
+// The line rule written out plainly over 65,536-byte blocks: a CR anywhere further on in the block
+// ends the line and LFs before it are dropped; without a CR so far in the file an LF ends it;
+// otherwise the rest of the block is taken without LFs and the next block read.
+Lines ModelLines(const std::string& bytes) {
+  constexpr size_t block = 65536;
+  Lines lines;
+  size_t blockStart = 0, pos = 0;
+  bool crSeen = false;
+  std::string line;
+  auto noLf = [](std::string_view t) {
+    std::string out;
+    for (char c : t)
+      if (c != '\n') out += c;
+    return out;
+  };
+  if (bytes.empty()) return {{"", true}};
+  for (;;) {
+    const std::string_view rest = std::string_view(bytes).substr(blockStart, block).substr(pos);
+    const size_t cr = rest.find('\r');
+    const size_t lf = rest.find('\n');
+    if (cr != std::string_view::npos) {
+      crSeen = true;
+      lines.push_back({line + noLf(rest.substr(0, cr)), false});
+      line.clear();
+      pos += cr + 1;
+    } else if (!crSeen && lf != std::string_view::npos) {
+      lines.push_back({line + std::string(rest.substr(0, lf)), false});
+      line.clear();
+      pos += lf + 1;
+    } else {
+      line += noLf(rest);
+      blockStart += block;
+      pos = 0;
+      if (blockStart >= bytes.size()) {
+        lines.push_back({line, true});
+        return lines;
+      }
+    }
+  }
+}
+
+TEST(ReadLine, SameLinesAsTheRuleForEveryMixOfLineEnds) {
+  TempDir dir;
+  std::mt19937 rng(5);
+  const char* const ends[] = {"\r\n", "\n", "\r", "\n\r"};
+  struct Case { const char* name; int lines; size_t longest; int endMask; bool ending; } cases[] = {
+      {"crlf", 30000, 40, 1, true},        {"lf", 30000, 40, 2, true},           {"cr", 30000, 40, 4, false},
+      {"mixed", 30000, 40, 15, true},      {"lf then crlf", 20000, 40, 2, true}, {"long lines", 12, 200000, 3, false},
+      {"one line", 1, 150000, 1, false},   {"short line", 1, 10, 1, false},
+  };
+  for (const Case& c : cases) {
+    std::string bytes;
+    std::uniform_int_distribution<size_t> length(0, c.longest);
+    std::uniform_int_distribution<int> end(0, 3);
+    for (int i = 0; i < c.lines; ++i) {
+      bytes += std::string(length(rng), static_cast<char>('a' + i % 26));
+      int e;
+      do e = end(rng); while ((c.endMask & (1 << e)) == 0);
+      if (i + 1 < c.lines || c.ending) bytes += ends[e];
+    }
+    if (std::string(c.name) == "lf then crlf") bytes += "tail\r\nlast";
+    EXPECT_EQ(ReadAll(dir.Write(c.name, bytes)), ModelLines(bytes)) << c.name;
+  }
 }
 
 TEST(ReadLine, KeepsReportingTheEndOfAnEmptyFile) {

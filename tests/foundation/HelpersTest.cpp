@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -58,6 +61,77 @@ TEST(DblToStr, WritesFifteenDigitsWheneverTheyReadBack) {
     ASSERT_EQ(StrToDbl(s), v) << s;
     if (v != 0 && std::strtod(fifteen, nullptr) == v && std::string(fifteen).find('E') == std::string::npos) {
       EXPECT_EQ(s, fifteen);
+    }
+  }
+}
+
+// The layout of the general format: the shortest form's digit count (at least 15) as the
+// precision, exponents as E+20 and E-05.
+std::string GeneralFormat(double v) {
+  char shortest[64];
+  auto r = std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::scientific);
+  int digits = 0;
+  for (const char* p = shortest; p < r.ptr && *p != 'e'; ++p) digits += (*p >= '0' && *p <= '9');
+  char buf[64];
+  r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, std::max(digits, 15));
+  std::string s(buf, r.ptr);
+  const size_t e = s.find('e');
+  if (e == std::string::npos) return s;
+  std::string ex = s.substr(e + 2);
+  if (ex.size() < 2) ex.insert(0, "0");
+  return s.substr(0, e) + "E" + s[e + 1] + ex;
+}
+
+TEST(DblToStr, SameTextAsTheGeneralFormatForAnyDouble) {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> mant(-10, 10);
+  std::uniform_int_distribution<int> ex(-320, 308);
+  std::uniform_int_distribution<int> few(0, 6);
+  for (int i = 0; i < 200000; ++i) {
+    double v;
+    switch (i % 4) {
+      case 0: {  // any bit pattern, subnormals and extremes included
+        const uint64_t bits = rng();
+        std::memcpy(&v, &bits, sizeof v);
+        break;
+      }
+      case 1: v = mant(rng) * std::pow(10.0, ex(rng)); break;
+      case 2: v = std::round(mant(rng) * std::pow(10.0, few(rng))) / std::pow(10.0, few(rng)); break;
+      default: v = std::ldexp(mant(rng), ex(rng) * 3); break;
+    }
+    if (!std::isfinite(v) || v == 0) continue;
+    ASSERT_EQ(DblToStr(v), GeneralFormat(v)) << std::hexfloat << v;
+    ASSERT_EQ(StrToDbl(DblToStr(v)), v) << DblToStr(v);
+  }
+  for (double v : {1e15, 1e16, 123456789012345678.0, 1e-4, 9.9999e-5, 1e100, 1e-100, 5e-324, 1.7976931348623157e308,
+                   0.1, 100.0, 999999999999999.9, 9999999999999998.0})
+    EXPECT_EQ(DblToStr(v), GeneralFormat(v)) << v;
+}
+
+TEST(StrToDbl, PlainAndOtherFormsReadAsTheGeneralConversion) {
+  struct Case { const char* text; double value; } cases[] = {
+      {"-0.5", -0.5}, {"5.", 5}, {".25", 0.25}, {"-.25", -0.25}, {"1e3", 1000}, {"1E+03", 1000}, {"2.5e-3", 0.0025},
+      {"+7", 7}, {"1D2", 100}, {"1,000.5", 1000.5}, {"  12  ", 12}, {"4.9406564584124654E-324", 5e-324},
+      {"1.7976931348623157E+308", 1.7976931348623157e308}, {"-0", -0.0}, {"007", 7}};
+  for (const Case& c : cases) {
+    const double v = StrToDbl(c.text);
+    EXPECT_EQ(v, c.value) << c.text;
+    EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << c.text;
+  }
+  for (const char* bad : {"-", ".", "1e", "1e+", "--1", "1.2.3", "e5", "1 2", "0x10"}) {
+    try {
+      StrToDbl(bad);
+      ADD_FAILURE() << bad;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Number, RtErr::TypeMismatch) << bad;
+    }
+  }
+  for (const char* far : {"1e400", "-1e400", "1e-400"}) {
+    try {
+      StrToDbl(far);
+      ADD_FAILURE() << far;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Number, RtErr::Overflow) << far;
     }
   }
 }
