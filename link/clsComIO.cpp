@@ -103,6 +103,7 @@ int32_t clsComIO::CommOpen(int16_t portNumber, const std::string& settings) {
     if (e != 0) return RecordSystem(e, "CommOpen (Connect)");
     // The driver's queues have a fixed size, and the timeouts are how reads and writes are made:
     // a read takes only what is queued, a write waits at most WriteTimeout.
+    ++m_discards;
     if ((e = m_port.Purge()) != 0) return RecordSystem(e, "CommOpen (PurgeComm)");
     if ((e = m_port.GetState(m_state)) != 0) return RecordSystem(e, "CommOpen (GetCommState)");
     if ((e = BuildSerialState(settings, m_state)) != 0) return RecordSystem(e, "CommOpen (BuildCommDCB)");
@@ -131,6 +132,7 @@ int32_t clsComIO::CommSet(const std::string& settings) {
 
 int32_t clsComIO::CommClose() {
   if (!PortOpen()) return 0;
+  ++m_discards;
   // The device is released even when the system reports a failure, so the port reads closed.
   int e = m_port.Close();
   if (e != 0) return RecordSystem(e, "CommClose (CloseHandle)");
@@ -139,6 +141,7 @@ int32_t clsComIO::CommClose() {
 
 int32_t clsComIO::CommFlush() {
   m_port.ErrorFlags();
+  ++m_discards;
   int e = m_port.Purge();
   if (e != 0) return RecordSystem(e, "CommFlush (PurgeComm)");
   return 0;

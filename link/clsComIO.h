@@ -79,6 +79,8 @@ class clsComIO {
   // Bytes read and written since the object was made (diagnostics, tests).
   uint64_t BytesRead() const { return m_bytesRead; }
   uint64_t BytesWritten() const { return m_bytesWritten; }
+  // Purges and closes since the object was made: only these can throw written bytes away.
+  uint64_t Discards() const { return m_discards; }
 
   // The recorded number; message = "Error (" number "): " source " - " message.
   int32_t CommGetError(std::string& message) const;
@@ -102,6 +104,7 @@ class clsComIO {
   SerialState m_state;
   uint64_t m_bytesRead = 0;
   uint64_t m_bytesWritten = 0;
+  uint64_t m_discards = 0;
   int32_t m_errorNumber = 0;
   std::string m_errorSource;
   std::string m_errorMessage;

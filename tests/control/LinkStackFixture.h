@@ -90,7 +90,7 @@ class LinkStackFixture : public ::testing::Test {
   SimCommandServer commands{instrument, loop};
   std::shared_ptr<clsTransport> transport;
   std::shared_ptr<clsVNACommand> command;
-  uint64_t lostToSim = 0;
+  LinkPumpState lostToSim;
   std::vector<bool> connects;
   std::vector<PortErrorSeen> portErrors;
   std::vector<Event<bool>::Subscription> subs;

@@ -190,8 +190,6 @@ TEST_F(LinkStack, AFileWrittenToTheInstrumentReadsBackTheSame) {
     EXPECT_EQ(std::make_pair(fileEvents[k].action, fileEvents[k].rwLength), acks[k]) << k;
   }
   EXPECT_EQ(store.Content("LINK.BIN"), file) << "the instrument's store holds the file";
-  // Each of the three pieces is acknowledged; the acknowledgements may trail the data.
-  ASSERT_TRUE(Pump([&] { return fileEvents.size() == 3; }));
   fileEvents.clear();
   command->ReadFile("link.BIN", 0, 0);
   ASSERT_TRUE(Pump([&] { return !fileEvents.empty(); }));

@@ -66,7 +66,7 @@ class LinkFixture : public ::testing::Test {
   VnaSimulator sim{loop};
   SimInstrument instrument{sim, loop};
   std::shared_ptr<clsTransport> transport;
-  uint64_t lostToSim = 0;
+  LinkPumpState lostToSim;
   int connects = 0;
   int disconnects = 0;
   std::vector<PortErrorSeen> portErrors;
