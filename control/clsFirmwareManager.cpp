@@ -211,3 +211,491 @@ void clsFirmwareManager::AssignWriteFiles() {
     }
   }
 }
+
+// ---- The dialog's state and its runs ----
+
+#include "calibration/clsVNACalData.h"
+#include "foundation/AppHooks.h"
+#include "instrument/clsVNACommand.h"
+#include "link/clsFileProtocolAscii.h"
+#include "link/clsTransport.h"
+#include "platform/Error.h"
+
+namespace {
+
+constexpr int32_t kBlack = 0;
+constexpr int32_t kBlue = 0xFF0000;
+constexpr int32_t kRed = 255;
+constexpr int32_t kFilePort = 300;
+
+template <class S>
+std::shared_ptr<void> Keep(S&& s) {
+  return std::make_shared<std::decay_t<S>>(std::forward<S>(s));
+}
+
+std::string Input(const std::string& prompt, const std::string& title, const std::string& def) {
+  IAppHooks* h = AppHooks();
+  return h ? h->InputBox(prompt, title, def) : std::string();
+}
+
+}  // namespace
+
+clsFirmwareManager::clsFirmwareManager() = default;
+clsFirmwareManager::~clsFirmwareManager() {
+  m_tokens.clear();
+  m_protocol.reset();
+}
+
+void clsFirmwareManager::Critical(const std::string& message) { ShowMessage(message, MsgBox::Critical); }
+
+void clsFirmwareManager::Notify() {
+  if (m_view) m_view->Changed();
+}
+
+void clsFirmwareManager::Load(std::shared_ptr<clsVNACommand> command, std::shared_ptr<clsTransport> transport,
+                              IView* view) {
+  m_view = view;
+  m_command = std::move(command);
+  m_transport = std::move(transport);
+  m_upload.clear();
+  SetSendFilesTodo(0);
+  SetFilesTodo(0);
+  SetBytes(0, 0);
+  if (!LocalFile.empty()) AddFiles({LocalFile});
+  if (m_command) {
+    m_tokens.push_back(Keep(m_command->Connect.Subscribe([this](bool) { Notify(); })));
+    m_tokens.push_back(Keep(m_command->SystemChange.Subscribe([this] { Notify(); })));
+  }
+  FileStats.clear();
+  if (!m_protocol) {
+    m_protocol = std::make_unique<clsFileProtocolAscii>(m_transport);
+    auto* p = m_protocol.get();
+    p->RemoteConnect.Connect([this](int32_t) {
+      if (m_transport) m_transport->SetPingInterval(200);
+    });
+    p->FileSysConnect.Connect([this](bool state) { SetFileSysReady(state); });
+    p->OperationStateEvent.Connect([this](int32_t state) { SetRemoteOperationState(state); });
+    p->OperationCommandEvent.Connect([this](const std::string& c) { SetRemoteCommandState(c); });
+    p->ResetStates.Connect([this] {
+      SetRemoteOperationState(0);
+      SetRemoteCommandState({});
+      AbandonRuns();
+    });
+    p->ErrorMessage.Connect([this](const std::string& message) {
+      m_rebootAfterSend = false;
+      m_rebootPending = false;
+      Critical(message);
+    });
+    p->BytesDone.Connect([this](int32_t done, int32_t todo) {
+      int32_t s = m_protocol->OperationState();
+      if (s == 3 || s == 4 || s == 6 || s == 7) SetBytes(done, todo);
+    });
+    p->FileFound.Connect([this](const std::string& n, const std::string& sz, const std::string& d, const std::string& t,
+                                const std::string& a) { OnFileFound(n, sz, d, t, a); });
+    p->OperationDone.Connect([this](int32_t state) { OnOperationDone(state); });
+  }
+  if (m_transport) m_protocol->OpenConnection(kFilePort);
+  Loaded = true;
+  Notify();
+}
+
+void clsFirmwareManager::Unload() {
+  m_tokens.clear();
+  if (m_protocol) m_protocol->CloseConnection();
+  Loaded = false;
+}
+
+bool clsFirmwareManager::Connected() const { return m_command && m_command->Connected(); }
+
+clsFirmwareManager::DeviceInfo clsFirmwareManager::Info() const {
+  return BuildDeviceInfo(m_command != nullptr, Connected(), m_command ? m_command->VNASystem().get() : nullptr);
+}
+
+clsFirmwareManager::Enabling clsFirmwareManager::CurrentEnabling() const {
+  bool boot = Connected() && m_command->VNASystem() && m_command->VNASystem()->IsBootloader();
+  return BuildEnabling(Connected(), boot);
+}
+
+std::string clsFirmwareManager::OperationStateText(int32_t state) {
+  static const char* const names[] = {"",     "Connecting", "Dir",        "Read file(s)", "Write file(s)",
+                                      "Del file(s)", "Read data", "Write data", "Format Remote"};
+  return state >= 0 && state <= 8 ? names[state] : "Unknown";
+}
+
+void clsFirmwareManager::SetFileSysReady(bool v) {
+  m_fileSysReady = v;
+  SetRemoteOperationState(0);
+  SetRemoteCommandState({});
+  if (!v) AbandonRuns();
+}
+
+void clsFirmwareManager::SetRemoteOperationState(int32_t v) {
+  m_remoteOperationState = v;
+  if (IAppHooks* h = AppHooks()) h->SetBusyCursor(v != 0);
+  Notify();
+}
+
+void clsFirmwareManager::SetRemoteCommandState(const std::string& v) {
+  m_remoteCommandState = v;
+  Notify();
+}
+
+void clsFirmwareManager::SetFilesTodo(int32_t n) {
+  m_filesTodo = n;
+  FilesBar = {n, 0, n != 0};
+}
+void clsFirmwareManager::SetFilesDone(int32_t n) {
+  m_filesDone = n;
+  FilesBar.Value = n;
+}
+void clsFirmwareManager::SetSendFilesTodo(int32_t n) {
+  m_sendFilesTodo = n;
+  FilesBar = {n, 0, n != 0};
+}
+void clsFirmwareManager::SetSendFilesDone(int32_t n) {
+  m_sendFilesDone = n;
+  FilesBar.Value = n;
+}
+
+void clsFirmwareManager::SetBytes(int32_t done, int32_t total) {
+  if (total < 1) BytesBar = {1, 0, false};
+  else BytesBar = {total, std::min(done, total), true};
+  Notify();
+}
+
+void clsFirmwareManager::SetRemoteCurFileIndex(int32_t i) { m_remoteCurFileIndex = static_cast<int16_t>(i); }
+
+bool clsFirmwareManager::FileOpsAllowed() const { return m_protocol && m_remoteOperationState == 0 && m_fileSysReady; }
+
+void clsFirmwareManager::tmrTimeOut_Timer() {
+  if (m_protocol) m_protocol->Timer(TimerInterval);
+  if (m_rebootPending) {
+    m_rebootPending = false;
+    if (m_command) m_command->Reboot(0);
+  }
+}
+
+// An abandoned operation ends the run it belonged to; the rows it did not reach stay ticked.
+void clsFirmwareManager::AbandonRuns() {
+  if (m_run != Run::None) {
+    m_run = Run::None;
+    m_remoteFileName.clear();
+    SetRemoteCurFileIndex(0);
+    SetFilesTodo(0);
+  }
+  if (m_sendRunning) {
+    m_sendRunning = false;
+    LocalCurFileIndex = 0;
+    SetSendFilesTodo(0);
+  }
+  m_rebootAfterSend = false;
+  m_rebootPending = false;
+  Notify();
+}
+
+// ---- Instrument files ----
+
+void clsFirmwareManager::OnFileFound(const std::string& name, const std::string& size, const std::string& date,
+                                     const std::string& time, const std::string& attributes) {
+  RemoteRow r;
+  r.Key = name;
+  clsFile f;
+  f.SetFileName(name);
+  r.Base = f.FileBase();
+  r.Ext = f.FileExtension();
+  if (!r.Ext.empty() && r.Ext[0] == '.') r.Ext.erase(0, 1);
+  int64_t v;
+  r.SizeValid = ParseHex(size, v);
+  if (r.SizeValid) {
+    r.Size = v;
+    r.Bytes = Grouped(v);
+  }
+  r.Date = FatDateText(date);
+  r.Time = FatTimeText(time);
+  r.Attributes = attributes;
+  r.Icon = IconFor(r.Ext);
+  m_remote.push_back(std::move(r));
+  Notify();
+}
+
+void clsFirmwareManager::cmdRemoteDir_Click() {
+  if (!FileOpsAllowed()) return;
+  m_remote.clear();
+  SetBytes(0, 0);
+  SetFilesTodo(0);
+  SetFilesDone(0);
+  m_protocol->StartDir();
+}
+
+void clsFirmwareManager::cmdReadFromRemote_Click() { StartRun(Run::Save); }
+void clsFirmwareManager::cmdViewRemoteFile_Click() { StartRun(Run::View); }
+void clsFirmwareManager::cmdDeleteFromRemote_Click() { StartRun(Run::Delete); }
+
+void clsFirmwareManager::cmdInvertSelection_Click() {
+  for (auto& r : m_remote) r.Checked = !r.Checked;
+  Notify();
+}
+
+void clsFirmwareManager::lvwVNAFiles_DblClick(int32_t row) {
+  if (row < 1 || row > static_cast<int32_t>(m_remote.size())) return;
+  for (size_t i = 0; i < m_remote.size(); ++i) m_remote[i].Checked = static_cast<int32_t>(i) + 1 == row;
+  std::vector<std::string> sizes;
+  for (const auto& r : m_remote) sizes.push_back(r.SizeValid ? HexStr(static_cast<int32_t>(r.Size)) : "");
+  if (m_protocol) FileStats = FileStatsText(sizes, m_protocol->FreeSpace());
+  cmdViewRemoteFile_Click();
+}
+
+void clsFirmwareManager::StartRun(Run run) {
+  if (!FileOpsAllowed()) return;
+  int32_t ticked = 0;
+  for (auto& r : m_remote) {
+    r.Colour = kBlack;
+    if (r.Checked) ++ticked;
+  }
+  if (run == Run::Save && ticked > 0) {
+    std::string answer = Input("Save to path", "Torvan", SavePath);
+    if (answer.empty()) return;
+    SavePath = answer;
+  }
+  if (run == Run::Delete && ticked > 0) {
+    if (ShowMessage("Are you sure to delete?", MsgBox::YesNo) != MsgBox::ResultYes) return;
+  }
+  SetBytes(0, 0);
+  SetFilesTodo(ticked);
+  SetFilesDone(0);
+  SetRemoteCurFileIndex(0);
+  m_run = run;
+  RemoteStep();
+}
+
+void clsFirmwareManager::RemoteStep() {
+  for (;;) {
+    SetBytes(0, 0);
+    int32_t next = 0;
+    for (int32_t i = m_remoteCurFileIndex + 1; i <= static_cast<int32_t>(m_remote.size()); ++i) {
+      const RemoteRow& r = m_remote[i - 1];
+      if (r.Checked && (m_run != Run::View || (r.SizeValid && r.Size >= 1))) {
+        next = i;
+        break;
+      }
+    }
+    if (next == 0) {
+      EndRemoteRun();
+      return;
+    }
+    SetRemoteCurFileIndex(next);
+    RemoteRow& row = m_remote[next - 1];
+    m_remoteFileName = row.Key;
+    row.Colour = kBlue;
+    try {
+      if (m_run == Run::Save) {
+        // Only a plain name is written, and only inside the chosen folder.
+        if (!IsPlainFileName(m_remoteFileName)) {
+          row.Colour = kBlack;
+          Critical("Not saved: \"" + m_remoteFileName + "\" is not a plain file name");
+          continue;
+        }
+        clsFile local;
+        local.SetFileName(m_remoteFileName);
+        local.SetFilePath(SavePath);
+        m_protocol->StartReadFile(local.FileName(), m_remoteFileName, static_cast<int32_t>(row.Size), true);
+      } else if (m_run == Run::View) {
+        m_protocol->StartReadData(m_remoteFileName, static_cast<int32_t>(row.Size));
+      } else {
+        m_protocol->StartDeleteFile(m_remoteFileName);
+      }
+    } catch (const Error& e) {
+      row.Colour = kBlack;
+      Critical(e.Description);
+      continue;  // the protocol refused this name; the run goes on with the next row
+    }
+    Notify();
+    return;
+  }
+}
+
+void clsFirmwareManager::EndRemoteRun() {
+  m_run = Run::None;
+  SetRemoteOperationState(0);
+  m_remoteFileName.clear();
+  SetRemoteCurFileIndex(0);
+  SetFilesTodo(0);
+  Notify();
+}
+
+void clsFirmwareManager::OnOperationDone(int32_t state) {
+  auto finishRow = [this] {
+    if (m_remoteCurFileIndex >= 1 && m_remoteCurFileIndex <= static_cast<int32_t>(m_remote.size())) {
+      m_remote[m_remoteCurFileIndex - 1].Colour = kRed;
+      m_remote[m_remoteCurFileIndex - 1].Checked = false;
+    }
+  };
+  switch (state) {
+    case 2: {
+      std::vector<std::string> sizes;
+      for (const auto& r : m_remote) sizes.push_back(r.SizeValid ? HexStr(static_cast<int32_t>(r.Size)) : "");
+      FileStats = FileStatsText(sizes, m_protocol->FreeSpace());
+      Notify();
+      break;
+    }
+    case 3:
+    case 5:
+      if (m_run == Run::None) break;
+      SetFilesDone(m_filesDone + 1);
+      finishRow();
+      RemoteStep();
+      break;
+    case 6: {
+      if (m_run == Run::None) break;
+      SetFilesDone(m_filesDone + 1);
+      finishRow();
+      ShowViewer(m_remoteFileName, m_protocol->ReadData());
+      RemoteStep();
+      break;
+    }
+    case 4:
+      if (!m_sendRunning) break;
+      SetSendFilesDone(m_sendFilesDone + 1);
+      SendStep();
+      break;
+    default: break;
+  }
+}
+
+void clsFirmwareManager::ShowViewer(const std::string& name, const std::vector<uint8_t>& data) {
+  std::string text;
+  if (UCase(name).find(".CAL") != std::string::npos) {
+    clsVNACalData cal;
+    cal.PutData(data);
+    text = cal.GetText();
+  } else {
+    text = BytesToText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  }
+  if (m_view) m_view->ShowViewer(name, text);
+}
+
+void clsFirmwareManager::cmdFormat_Click() {
+  // Formatting needs the same readiness as the other file commands.
+  if (!FileOpsAllowed()) return;
+  if (ShowMessage("Are you sure to format the VNA?", MsgBox::OKCancel | MsgBox::Question) != MsgBox::ResultOK) return;
+  m_protocol->StartFormat(clsFileProtocolAscii::FormatParameter);
+}
+
+void clsFirmwareManager::cmdSetSerial_Click() {
+  if (!Connected() || !m_command->VNASystem()->IsBootloader()) {
+    ShowMessage("Can only set Serial Number in the bootloader", MsgBox::Critical);
+    return;
+  }
+  std::string text = Input("New Device Serial number:", "Write Serial number", "");
+  if (text.empty()) return;
+  if (!IsValidSerial(text)) {
+    ShowMessage("The serial number \"" + text + "\" is longer than 32 characters or holds characters that cannot be "
+                "stored; nothing was written",
+                MsgBox::Critical);
+    return;
+  }
+  if (ShowMessage("Are you sure to write Serial number:\r\n\r\n" + text, MsgBox::OKCancel | MsgBox::Question) !=
+      MsgBox::ResultOK)
+    return;
+  m_command->SetSerial(Utf8ToLatin1(text));
+}
+
+void clsFirmwareManager::cmdReboot_Click() {
+  if (m_command) m_command->Reboot(0);
+}
+void clsFirmwareManager::cmdRebootBoot_Click() {
+  if (m_command) m_command->Reboot(1);
+}
+
+// ---- Sending ----
+
+void clsFirmwareManager::cmdClearPCFiles_Click() {
+  m_upload.clear();
+  LocalFile.clear();
+  Notify();
+}
+
+void clsFirmwareManager::cmdSendFiles_Click() { SendRun(); }
+
+void clsFirmwareManager::cmdSendFirmware_Click() {
+  bool ticked = false;
+  for (const auto& r : m_upload) ticked = ticked || r.Checked;
+  if (!ticked) return;  // nothing to send: no reboot is requested either
+  if (SendRun() && m_sendRunning) m_rebootAfterSend = true;
+}
+
+bool clsFirmwareManager::SendRun() {
+  if (!FileOpsAllowed() || m_upload.empty()) return false;
+  // A reboot requested by an earlier run never carries over to this one.
+  m_rebootAfterSend = false;
+  m_rebootPending = false;
+  int32_t ticked = 0;
+  for (auto& r : m_upload) {
+    r.Blue = false;
+    if (r.Checked) ++ticked;
+  }
+  // An image made for another device type is sent only when the user says so.
+  const clsVNASystem* sys = m_command ? m_command->VNASystem().get() : nullptr;
+  if (sys && Connected()) {
+    for (const auto& r : m_upload) {
+      if (!r.Checked || r.File->ImageType == 0 || r.File->DeviceType == sys->DeviceType) continue;
+      std::string q = "The firmware file is for device type " + std::to_string(r.File->DeviceType) +
+                      ", the instrument is type " + std::to_string(sys->DeviceType) + ". Send it anyway?";
+      if (ShowMessage(q, MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2) != MsgBox::ResultYes) return false;
+    }
+  }
+  SetBytes(0, 0);
+  SetSendFilesTodo(ticked);
+  SetSendFilesDone(0);
+  LocalCurFileIndex = 0;
+  m_sendRunning = true;
+  SendStep();
+  return true;
+}
+
+void clsFirmwareManager::SendStep() {
+  SetBytes(0, 0);
+  int32_t next = 0;
+  for (int32_t i = LocalCurFileIndex + 1; i <= static_cast<int32_t>(m_upload.size()); ++i)
+    if (m_upload[i - 1].Checked) {
+      next = i;
+      break;
+    }
+  if (next == 0) {
+    EndSendRun();
+    return;
+  }
+  LocalCurFileIndex = static_cast<int16_t>(next);
+  UploadRow& row = m_upload[next - 1];
+  row.Blue = true;
+  try {
+    clsFile check;
+    check.SetFileName(row.Key);
+    check.FOpen(GENERIC_READ, OPEN_EXISTING);
+    check.FClose();
+    m_protocol->StartWriteFile(row.Key, row.File->WriteFile, OverwriteRemote);
+  } catch (const Error& e) {
+    // A file gone at its turn ends the run, and no reboot follows it.
+    m_sendRunning = false;
+    m_rebootAfterSend = false;
+    m_rebootPending = false;
+    SetRemoteOperationState(0);
+    LocalCurFileIndex = 0;
+    SetSendFilesTodo(0);
+    Critical("Cannot send " + row.Key + ": " + e.Description);
+    return;
+  }
+  Notify();
+}
+
+void clsFirmwareManager::EndSendRun() {
+  m_sendRunning = false;
+  SetRemoteOperationState(0);
+  LocalCurFileIndex = 0;
+  SetSendFilesTodo(0);
+  if (m_rebootAfterSend) {
+    m_rebootAfterSend = false;
+    m_rebootPending = true;
+  }
+  Notify();
+}
