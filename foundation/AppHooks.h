@@ -38,6 +38,11 @@ class IAppHooks {
   virtual ~IAppHooks() = default;
   // Shows a box; returns the answer (MsgBox::Result...).
   virtual int32_t ShowMessage(const std::string& prompt, int32_t buttons, const std::string& title) = 0;
+  // Asks for a line of text; an empty answer stands for Cancel.
+  virtual std::string InputBox(const std::string& /*prompt*/, const std::string& /*title*/,
+                               const std::string& /*defaultText*/) {
+    return {};
+  }
   virtual void Beep() {}
   virtual void SetBusyCursor(bool) {}
   virtual bool BusyCursor() const { return false; }

@@ -17,6 +17,14 @@ class FakeHooks : public IAppHooks {
   ~FakeHooks() override;
 
   int32_t ShowMessage(const std::string& prompt, int32_t buttons, const std::string& title) override;
+  // Answers from inputs (empty when none is queued) and records the question in inputBoxes.
+  std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) override {
+    inputBoxes.push_back({prompt, 0, title + "|" + defaultText});
+    if (inputs.empty()) return {};
+    std::string a = inputs.front();
+    inputs.pop_front();
+    return a;
+  }
   void Beep() override { ++beeps; }
   void SetBusyCursor(bool busy) override { busyCursor = busy; }
   bool BusyCursor() const override { return busyCursor; }
@@ -33,6 +41,8 @@ class FakeHooks : public IAppHooks {
   };
   std::vector<Box> boxes;
   std::deque<int32_t> answers;
+  std::vector<Box> inputBoxes;  // title is "title|default"
+  std::deque<std::string> inputs;
   std::vector<std::string> debugLines;
   std::map<std::pair<int, int>, uint32_t> indicators;
   std::map<int, int32_t> sysColors;  // overrides of the classic system colours

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,7 +15,9 @@
 #include <QTimer>
 
 #include "control/clsVNAControl.h"
+#include "control/ui/frmFirmware.h"
 #include "control/ui/uctVNAControl.h"
+#include "link/clsFileProtocolAscii.h"
 #include "foundation/AppHooks.h"
 #include "foundation/MsgBoxButtons.h"
 #include "foundation/modFileDialog.h"
@@ -184,6 +187,54 @@ void GrabVNAControl() {
   status.SetVNAControl(nullptr);
 }
 
+void GrabFirmware() {
+  PlainEventLoop loop;
+  ScopedEventLoop scope(loop);
+  QTemporaryDir tmp;
+  {
+    frmFirmware form;
+    form.Load(nullptr, nullptr, false);
+    form.show();
+    QApplication::processEvents();
+    Save(&form, "frmFirmware");
+    // Two upload rows: an application image and a calibration file.
+    std::string image(80, '\0');
+    image.replace(0, 16, "Main application");
+    image[49] = 2;
+    image[52] = 1;
+    image[53] = 8;
+    image[71] = 1;
+    image[73] = 2;
+    const QString app = tmp.filePath("app.vfw"), cal = tmp.filePath("PORT1.CAL");
+    QFile a(app), c(cal);
+    a.open(QIODevice::WriteOnly);
+    a.write(image.data(), static_cast<qint64>(image.size()));
+    a.close();
+    c.open(QIODevice::WriteOnly);
+    c.write(QByteArray(1200, 'c'));
+    c.close();
+    form.Manager().AddFiles({app.toStdString(), cal.toStdString()});
+    form.Refresh();
+    QApplication::processEvents();
+    Save(&form, "frmFirmware-Upload");
+    form.Unload();
+  }
+  frmFirmware debug;
+  debug.Load(nullptr, nullptr, true);
+  auto* p = debug.Manager().Protocol();
+  p->FileFound.Raise("VF001.VFW", "1F400", "4A21", "6000", "20");
+  p->FileFound.Raise("DETIQA.CAL", "3E8", "585F", "7A3C", "20");
+  p->FileFound.Raise("NOTES.TXT", "5DC", "585F", "7A3C", "21");
+  debug.Manager().RemoteRows()[1].Checked = true;
+  debug.Manager().RemoteRows()[2].Colour = 255;
+  debug.Manager().FileStats = clsFirmwareManager::FileStatsText({"1F400", "3E8", "5DC"}, 100000);
+  debug.Refresh();
+  debug.show();
+  QApplication::processEvents();
+  Save(&debug, "frmFirmware-Debug");
+  debug.Unload();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,6 +262,7 @@ int main(int argc, char** argv) {
   GrabInputBox();
   GrabFileDialog(settings.path());
   GrabVNAControl();
+  GrabFirmware();
   // Each ui library hands its own controls and forms to the saver.
   GrabWidgets(Save);
 
