@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the reader of the "VNADataSet" block. Only Error may escape; a failed
-// read must leave the data set as it was and not left updating; a block that reads must write
-// out, read back and write out again the same text.
+// read must leave the data set as it was and not left updating; what this program saves must
+// read back and save as the same text.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -56,7 +56,13 @@ void DataSet(const std::string& in, const std::string& out) {
   }
   if (ds.IsPortCal) std::abort();
   try {
-    const std::string first = WriteFile(out, ds);
+    // A block read from outside may still gain defaults on its first way through this program
+    // (an older block is renormalised, a current one has its sink standards' impedance filled
+    // in); from the first save on, what is written reads back to the same text.
+    WriteFile(out, ds);
+    clsVNADataSet once;
+    ReadFile(out, [&](clsFile& f) { once.ReadFromFile(f); });
+    const std::string first = WriteFile(out, once);
     clsVNADataSet back;
     ReadFile(out, [&](clsFile& f) { back.ReadFromFile(f); });
     const std::string second = WriteFile(out, back);
