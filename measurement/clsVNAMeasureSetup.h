@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "automation/axroCalibrations.h"
 #include "calibration/clsVNACalKit.h"
 #include "calibration/clsVNACalKitManager.h"
 #include "measurement/clsVNADataSet.h"
 #include "measurement/clsVNAMeasureSet.h"
 #include "measurement/clsVNAMeasureSetupPort.h"
+#include "foundation/modListView.h"
 #include "platform/Collection.h"
 #include "platform/Event.h"
 
@@ -89,8 +91,28 @@ class clsVNAMeasureSetup {
   // The gender of the standard that mates a port: 0 -> 1, 1 -> 0, 2 -> 2, else 0.
   static int32_t MatingGender(int32_t Val);
 
+  // ---- lists and snapshot (none of them changes the setup; a list of none is ignored) ----
+  // Every calibration step and, as row "M", the measurement set: cycles, generator ports and
+  // each path's kind and connected port.
+  void ListCalSet(IListView* Lvw) const;
+  // One row per step: the described standards of path 1 and 2 with their kit elements, checked
+  // when every standard the step reads is there.
+  void ListCalSetBrief(IListView* Lvw) const;
+  // One row per calibration set (tag: the set), checked when its measured data are there; unless
+  // NoDeembed, its de-embedding type, time (ps) and factor (dB).
+  void ListMeasurementBrief(IListView* Lvw, bool NoDeembed) const;
+  // The calibration steps as a new snapshot, each under its caption.
+  axroCalibrations::Ptr GetCalibrations() const;
+  // "RL", "Thr", "Iso", ... for one kind; "" for other values and combinations.
+  static std::string MeasurementTypeName(int32_t Val);
+  // Text, " / " when not empty, then "P1-" and path 1's kind, with "-P" and its port when it is
+  // not port 1 ("P1-Open", "P1-Tru-P2"); P2 the same for path 2 and port 2.
+  static std::string AppendCalTextP1(const std::string& Text, const clsVNAMeasureCycle& Cycle);
+  static std::string AppendCalTextP2(const std::string& Text, const clsVNAMeasureCycle& Cycle);
+
  private:
   struct Plan;
+  static std::string AppendCalText(const std::string& Text, int Path, const clsVNAMeasurePort& Port);
   void ApplyTestCase(int16_t Val);
   void RebuildMeasureSets();
   void LinkCalSets(clsVNADataSet& DataSet);
