@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,27 @@ class IListView {
   // 0 ascending, 1 descending.
   virtual int32_t SortOrder() const = 0;
   virtual void SetSortOrder(int32_t value) = 0;
+
+  // ---- filled by the core (setup lists) ----
+  // Hidden while a list is filled, shown again afterwards.
+  virtual void SetVisible(bool value) = 0;
+  virtual void ClearColumns() = 0;
+  // Appends a column with its header text and width in twips.
+  virtual void AddColumn(const std::string& text, double twips) = 0;
+  virtual void SetHeaderVisible(bool value) = 0;
+  // Rows with their sub-items in columns (the only view a list shows here).
+  virtual void SetReportView() = 0;
+  virtual void ClearItems() = 0;
+  // Appends a row with the text of column 1; returns its 1-based index.
+  virtual int32_t AddItem(const std::string& text) = 0;
+  // Sub-item n (1-based) is column n + 1 of the row.
+  virtual void SetSubItem(int32_t item, int32_t subItem, const std::string& text) = 0;
+  // The row's check box.
+  virtual bool Checked(int32_t item) const = 0;
+  virtual void SetChecked(int32_t item, bool value) = 0;
+  // An object of the caller's kept with the row.
+  virtual std::any Tag(int32_t item) const = 0;
+  virtual void SetTag(int32_t item, std::any tag) = 0;
 };
 
 // The visible content of the list as text for the clipboard, columns in their shown order and

@@ -53,3 +53,64 @@ void QtListView::SetSortOrder(int32_t value) {
   m_tree->header()->setSortIndicator(m_tree->header()->sortIndicatorSection(),
                                      value == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
+
+void QtListView::SetVisible(bool value) {
+  if (m_tree) m_tree->setVisible(value);
+}
+
+void QtListView::ClearColumns() {
+  if (!m_tree) return;
+  m_tree->clear();
+  m_tags.clear();
+  m_tree->setColumnCount(0);
+  m_tree->setHeaderLabels({});
+}
+
+void QtListView::AddColumn(const std::string& text, double twips) {
+  if (!m_tree) return;
+  const int n = m_tree->columnCount();
+  m_tree->setColumnCount(n + 1);
+  m_tree->headerItem()->setText(n, QString::fromStdString(text));
+  m_tree->setColumnWidth(n, TwipsToPx(twips, m_tree));
+}
+
+void QtListView::SetHeaderVisible(bool value) {
+  if (m_tree) m_tree->setHeaderHidden(!value);
+}
+
+void QtListView::SetReportView() {
+  if (!m_tree) return;
+  m_tree->setRootIsDecorated(false);
+  m_tree->setItemsExpandable(false);
+}
+
+void QtListView::ClearItems() {
+  if (!m_tree) return;
+  m_tree->clear();
+  m_tags.clear();
+}
+
+int32_t QtListView::AddItem(const std::string& text) {
+  auto* item = new QTreeWidgetItem(m_tree);
+  item->setText(0, QString::fromStdString(text));
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  item->setCheckState(0, Qt::Unchecked);
+  return m_tree->topLevelItemCount();
+}
+
+void QtListView::SetSubItem(int32_t item, int32_t subItem, const std::string& text) {
+  m_tree->topLevelItem(item - 1)->setText(subItem, QString::fromStdString(text));
+}
+
+bool QtListView::Checked(int32_t item) const { return m_tree->topLevelItem(item - 1)->checkState(0) == Qt::Checked; }
+
+void QtListView::SetChecked(int32_t item, bool value) {
+  m_tree->topLevelItem(item - 1)->setCheckState(0, value ? Qt::Checked : Qt::Unchecked);
+}
+
+std::any QtListView::Tag(int32_t item) const {
+  const auto it = m_tags.find(m_tree->topLevelItem(item - 1));
+  return it == m_tags.end() ? std::any() : it->second;
+}
+
+void QtListView::SetTag(int32_t item, std::any tag) { m_tags[m_tree->topLevelItem(item - 1)] = std::move(tag); }

@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+#include <any>
+#include <map>
+
 #include "foundation/modListView.h"
 
 // A QTreeWidget used as a report-view list: top-level items are the rows; a column's key is the
@@ -26,7 +29,21 @@ class QtListView : public IListView {
   void SetSortKey(int16_t value) override;
   int32_t SortOrder() const override;
   void SetSortOrder(int32_t value) override;
+  void SetVisible(bool value) override;
+  void ClearColumns() override;
+  void AddColumn(const std::string& text, double twips) override;
+  void SetHeaderVisible(bool value) override;
+  void SetReportView() override;
+  void ClearItems() override;
+  int32_t AddItem(const std::string& text) override;
+  void SetSubItem(int32_t item, int32_t subItem, const std::string& text) override;
+  bool Checked(int32_t item) const override;
+  void SetChecked(int32_t item, bool value) override;
+  std::any Tag(int32_t item) const override;
+  void SetTag(int32_t item, std::any tag) override;
 
  private:
   QPointer<QTreeWidget> m_tree;
+  // Row tags by row object: a std::any does not fit in a QVariant.
+  std::map<const QTreeWidgetItem*, std::any> m_tags;
 };

@@ -197,6 +197,28 @@ class FakeList : public IListView {
   void SetSortKey(int16_t v) override { sortKey = v; }
   int32_t SortOrder() const override { return sortOrder; }
   void SetSortOrder(int32_t v) override { sortOrder = v; }
+  // Filling is not what these tests look at.
+  void SetVisible(bool) override {}
+  void ClearColumns() override { columns.clear(); }
+  void AddColumn(const std::string& t, double w) override {
+    columns.push_back({t, "", static_cast<int32_t>(columns.size()) + 1, 0, w});
+  }
+  void SetHeaderVisible(bool) override {}
+  void SetReportView() override {}
+  void ClearItems() override { rows.clear(); }
+  int32_t AddItem(const std::string& t) override {
+    rows.push_back({t});
+    return static_cast<int32_t>(rows.size());
+  }
+  void SetSubItem(int32_t item, int32_t sub, const std::string& t) override {
+    auto& r = rows.at(static_cast<size_t>(item - 1));
+    if (r.size() <= static_cast<size_t>(sub)) r.resize(static_cast<size_t>(sub) + 1);
+    r[static_cast<size_t>(sub)] = t;
+  }
+  bool Checked(int32_t) const override { return false; }
+  void SetChecked(int32_t, bool) override {}
+  std::any Tag(int32_t) const override { return {}; }
+  void SetTag(int32_t, std::any) override {}
 
   std::string name = "lvwVNAFiles";
   std::vector<Column> columns;
