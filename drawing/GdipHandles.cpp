@@ -1,5 +1,6 @@
 #include "drawing/GdipHandles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -294,6 +295,33 @@ QPainter* BeginDraw(Graphics& g) {
     SetPainterState(p, &g, g.generation);
   }
   return p;
+}
+
+QImage ApplyImageAttributes(const QImage& image, const ImageAttributes& attributes) {
+  if (!attributes.matrix && !attributes.colorKey) return image;
+  QImage out = image.convertToFormat(QImage::Format_ARGB32);
+  const uint32_t key = attributes.colorKey.value_or(0) & 0xFFFFFFu;
+  for (int y = 0; y < out.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      const QRgb px = row[x];
+      if (attributes.colorKey && (px & 0xFFFFFFu) == key) {
+        row[x] = 0;
+        continue;
+      }
+      if (!attributes.matrix) continue;
+      const auto& m = *attributes.matrix;
+      const float in[5] = {qRed(px) / 255.0f, qGreen(px) / 255.0f, qBlue(px) / 255.0f, qAlpha(px) / 255.0f, 1.0f};
+      int c[4];
+      for (int k = 0; k < 4; ++k) {
+        float v = 0;
+        for (int r = 0; r < 5; ++r) v += in[r] * m[r][k];
+        c[k] = static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+      }
+      row[x] = qRgba(c[0], c[1], c[2], c[3]);
+    }
+  }
+  return out;
 }
 
 }  // namespace gdip

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,7 +28,7 @@ using Handle = int32_t;
 
 enum class Kind : uint8_t {
   Graphics, Pen, Brush, FontFamily, Font, StringFormat, Metafile, Dc, Bitmap, GdiPen, GdiBrush, Region, Matrix,
-  EnhMetafile
+  EnhMetafile, ImageAttributes
 };
 
 struct Object {
@@ -127,6 +128,18 @@ struct Bitmap : Object {
   std::shared_ptr<QImage> image;
 };
 
+// Image attributes: a 5 x 5 colour matrix (rows the input red, green, blue, alpha and 1, columns the
+// output components, on components scaled to 0..1) and one colour key, each in effect when set.
+struct ImageAttributes : Object {
+  ImageAttributes() : Object(Kind::ImageAttributes) {}
+  using ColorMatrix = std::array<std::array<float, 5>, 5>;
+  std::optional<ColorMatrix> matrix;
+  std::optional<uint32_t> colorKey;  // ARGB; pixels of this red, green and blue become transparent
+};
+// The image as drawn with the attributes: the colour key is matched on the source pixel, then the
+// matrix maps every pixel. The result is 32-bit ARGB (not premultiplied) when anything applies.
+QImage ApplyImageAttributes(const QImage& image, const ImageAttributes& attributes);
+
 struct GdiPen : Object {
   GdiPen() : Object(Kind::GdiPen) {}
   int32_t style = 0, width = 0;
@@ -191,6 +204,7 @@ inline FontFamily* FamilyOf(Handle h) { return Get<FontFamily>(h, Kind::FontFami
 inline Metafile* MetafileOf(Handle h) { return Get<Metafile>(h, Kind::Metafile); }
 inline Dc* DcOf(Handle h) { return Get<Dc>(h, Kind::Dc); }
 inline Bitmap* BitmapOf(Handle h) { return Get<Bitmap>(h, Kind::Bitmap); }
+inline ImageAttributes* ImageAttributesOf(Handle h) { return Get<ImageAttributes>(h, Kind::ImageAttributes); }
 
 // GDI+ numbers to Qt, one table each; nullopt for a number GDI+ does not define.
 std::optional<Qt::PenStyle> DashStyle(int32_t v);          // 0 solid .. 4 dash-dot-dot

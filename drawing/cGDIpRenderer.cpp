@@ -646,10 +646,13 @@ struct TempGraphics {
   cGDIpRenderer& m_r;
 };
 
-const QImage* ImageOf(const std::shared_ptr<IGdipImage>& image) {
-  if (!image || image->Handle() == 0) return nullptr;
+// The picture of an image class as it is drawn: its bitmap with its image attributes applied.
+std::optional<QImage> ImageOf(const std::shared_ptr<IGdipImage>& image) {
+  if (!image || image->Handle() == 0) return std::nullopt;
   const Bitmap* b = BitmapOf(image->Handle());
-  return b && b->image ? b->image.get() : nullptr;
+  if (!b || !b->image) return std::nullopt;
+  if (const ImageAttributes* a = ImageAttributesOf(image->ImageAttributesHandle())) return ApplyImageAttributes(*b->image, *a);
+  return *b->image;
 }
 
 bool DrawImageRect(Graphics& g, const QImage& img, const QRectF& dest, const QRectF& src) {
@@ -666,7 +669,7 @@ bool cGDIpRenderer::PlgBltImageClassToDC(const std::shared_ptr<IGdipImage>& imag
                                          int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight,
                                          int32_t interpolationMode, int32_t smoothingMode, int32_t compositeMode,
                                          int32_t pixelOffsetMode, uint32_t eraseArgb, int32_t eraseBrush) {
-  const QImage* img = ImageOf(imageClass);
+  const std::optional<QImage> img = ImageOf(imageClass);
   if (!Available() || !img || hDC == 0) return false;
   TempGraphics t(*this, hDC);
   if (!t.g) return false;
@@ -693,7 +696,7 @@ bool cGDIpRenderer::RenderImageClassToDC(const std::shared_ptr<IGdipImage>& imag
                                          int32_t srcY, int32_t srcWidth, int32_t srcHeight, int32_t interpolationMode,
                                          int32_t smoothingMode, int32_t compositeMode, int32_t pixelOffsetMode,
                                          uint32_t eraseArgb, int32_t eraseBrush) {
-  const QImage* img = ImageOf(imageClass);
+  const std::optional<QImage> img = ImageOf(imageClass);
   if (!Available() || !img || hDC == 0) return false;
   TempGraphics t(*this, hDC);
   if (!t.g) return false;
@@ -721,7 +724,7 @@ bool cGDIpRenderer::RenderImageClassToDC(const std::shared_ptr<IGdipImage>& imag
 bool cGDIpRenderer::RenderImageClassToHGraphics(const std::shared_ptr<IGdipImage>& imageClass, int32_t hGraphics,
                                                 int32_t destX, int32_t destY, int32_t destWidth, int32_t destHeight,
                                                 int32_t srcX, int32_t srcY, int32_t srcWidth, int32_t srcHeight) {
-  const QImage* img = ImageOf(imageClass);
+  const std::optional<QImage> img = ImageOf(imageClass);
   Graphics* g = GraphicsOf(hGraphics);
   if (!img || !g) return false;
   if (destWidth == 0) destWidth = imageClass->Width();
