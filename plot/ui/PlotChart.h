@@ -1,0 +1,334 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "drawing/IPlotSurface.h"
+#include "drawing/StdFont.h"
+#include "foundation/clsVNAColorScheme.h"
+#include "platform/Collection.h"
+#include "platform/Event.h"
+#include "plot/clsAxis.h"
+#include "plot/clsPlot.h"
+#include "plot/clsRectangle.h"
+#include "plot/clsTransform3D.h"
+
+class ScrollbarCore;
+
+// The children of the chart that its logic drives: the four bars and the two zoom labels. The Qt
+// control hands its real widgets' cores; tests hand plain cores.
+class IPlotChildren {
+ public:
+  virtual ~IPlotChildren() = default;
+  virtual ScrollbarCore& HZoomBar() = 0;
+  virtual ScrollbarCore& VZoomBar() = 0;
+  virtual ScrollbarCore& HScrollBar() = 0;
+  virtual ScrollbarCore& VScrollBar() = 0;
+  // lblHZoom (horizontal True) or lblVZoom shows text.
+  virtual void SetZoomLabel(bool horizontal, const std::string& text) = 0;
+};
+
+// The drawing devices behind the layers: layer 0 is a bitmap of the chart's pixel size, every
+// higher layer one recording. The Qt control binds clsGdiPlot surfaces to its image and clsEmf
+// recordings; tests record the calls.
+class IPlotDevices {
+ public:
+  virtual ~IPlotDevices() = default;
+  // A new chart bitmap of pw x ph pixels (the old one dropped) and a surface drawing on it that
+  // spans uw x uh control units.
+  virtual std::shared_ptr<IPlotSurface> MakeChartLayer(int32_t pw, int32_t ph, float uw, float uh) = 0;
+  // A fresh, empty recording for layer (1 ...), its previous one dropped, and a surface on it.
+  virtual std::shared_ptr<IPlotSurface> StartRecording(int16_t layer, int32_t pw, int32_t ph, float uw, float uh) = 0;
+  // Ends the layer's recording; a stopped one stays as it is.
+  virtual void StopRecording(int16_t layer) = 0;
+  // Every recording and the bitmap let go.
+  virtual void DropLayers() = 0;
+  // picPlot moved to the chart area.
+  virtual void PlaceDrawingBox(const clsRectangle& area) = 0;
+  virtual void ClearDrawingBox() = 0;
+  // The drawing box shows the bitmap, then the finished recordings of layers 1 ... maxLayer in order.
+  virtual void Compose(int16_t maxLayer) = 0;
+  virtual void RefreshDrawingBox() = 0;
+  virtual int32_t DrawingBoxDC() const = 0;
+  // Lets pending user-interface events run once.
+  virtual void DoEvents() = 0;
+};
+
+// The chart control's logic without a window: the model and public members, the update nesting,
+// the colour scheme, and the zoom and scroll model over its bars. Units are twips.
+//
+// Zoom and scroll: a scroll position is the start of the visible window in 1/10000 of an axis's
+// full range, held by the scroll bar as a whole number; the window is 10000 / zoom wide.
+class PlotChart {
+ public:
+  // Raised by AddPlot for a layer above MaxLayer (&H80040064).
+  static constexpr int32_t ErrInvalidLayer = ObjectErrorBase + 100;
+
+  // Without devices the chart has no layers and draws nothing.
+  explicit PlotChart(IPlotChildren& children, IPlotDevices* devices = nullptr);
+  virtual ~PlotChart();
+  PlotChart(const PlotChart&) = delete;
+  PlotChart& operator=(const PlotChart&) = delete;
+
+  // ---- update nesting ----
+  // Overflow (6) beyond the Long range.
+  void IncUpdating();
+  // Never below 0; redraws nothing.
+  void DecUpdating();
+  int32_t UpdateLevel() const { return m_updateLevel; }
+  bool RedrawBusy() const { return m_redrawBusy; }
+
+  void PushZoom();
+  void PopZoom();
+
+  // Get: the control's own copy. Set: nothing is ignored; else a copy, applied when UpdateLevel is 0.
+  std::shared_ptr<clsVNAColorScheme> ColorClass() const { return m_colorClass; }
+  void SetColorClass(const std::shared_ptr<clsVNAColorScheme>& value);
+
+  const std::string& Title() const { return m_title; }
+  void SetTitle(std::string_view value);
+  bool ShowTitle = true;
+  int32_t TitlePosition = 2;
+  bool ShowToolbar = false;
+  int32_t ToolbarPosition = 3;
+
+  double MarkerFontSize() const { return m_markerFontSize; }
+  // Negative values are stored as 0.
+  void SetMarkerFontSize(double value);
+  double MarkerTransparency() const { return m_markerTransparency; }
+  // Stored within 0 ... 255.
+  void SetMarkerTransparency(double value);
+
+  int16_t MaxLayer() const { return m_maxLayer; }
+  Collection<clsAxis::Ptr>& Axis() { return m_axis; }
+  Collection<clsPlot::Ptr>& Plots() { return m_plots; }
+
+  int32_t PlotType() const { return m_plotType; }
+  // Zoom origins to 0, then ClearPlots and ClearAxes; no redraw.
+  void SetPlotType(int32_t value);
+  bool ShowLegend = true;
+  int32_t LegendOrientation = 3;
+  bool ShowLines = true;
+  bool ShowPoints() const { return m_showPoints; }
+  void SetShowPoints(bool value);
+  bool ShowTicks() const { return m_showTicks; }
+  void SetShowTicks(bool value);
+  bool ShowLabels() const { return m_showLabels; }
+  void SetShowLabels(bool value);
+
+  // Kept in radians.
+  double AngleOffsetDegrees() const;
+  void SetAngleOffsetDegrees(double value);
+  double AngleOffset() const { return m_angleOffset; }
+  bool AngleClockwise = false;
+  double Phi() const { return m_phi; }
+  void SetPhi(double value);
+  double Theta() const { return m_theta; }
+  void SetTheta(double value);
+  double Psi() const { return m_psi; }
+  void SetPsi(double value);
+
+  clsPlot::Ptr BackgroundPlot() const { return m_backgroundPlot; }
+  // Keeps the reference and, when set, ScalePlots.
+  void SetBackgroundPlot(clsPlot::Ptr value);
+  void SetNullRotation(double phi, double theta, double psi);
+  void SetRotation(double phi, double theta, double psi);
+  const clsTransform3D& ChartTransform() const { return m_chartTransform; }
+
+  bool ShowSWRCircles = false;
+  bool ShowRLCircles = false;
+  bool ShowAdmittance = false;
+  bool ShowCenterSpan = false;
+
+  // Created on first use.
+  clsRectangle& ChartRect();
+
+  static constexpr float PenWidthGridDefault = 1;
+  float PenWidthGrid = 0;
+  static constexpr float PenWidthPlotDefault = 2;
+  float PenWidthPlot = 0;
+
+  int32_t ColorBackground() const { return m_colors[0]; }
+  int32_t ColorAxisValue() const { return m_colors[1]; }
+  int32_t ColorAxisTitle() const { return m_colors[2]; }
+  int32_t ColorLegend() const { return m_colors[3]; }
+  int32_t ColorSubGridlines() const { return m_colors[4]; }
+  int32_t ColorGridlines() const { return m_colors[5]; }
+  int32_t ColorMainGridlines() const { return m_colors[6]; }
+  int32_t ColorGraphBorder() const { return m_colors[7]; }
+  int32_t ColorChartBorder() const { return m_colors[8]; }
+  int32_t ColorMajorTick() const { return m_colors[9]; }
+  int32_t ColorMinorTick() const { return m_colors[10]; }
+
+  // Zoom types: 0 steps by 2, 1 through 1, 2, 5 times powers of ten. Origins: 0 the centre of
+  // the window stays, 1 its start, 2 its end.
+  int32_t HZoomType = 0;
+  int32_t VZoomType = 0;
+  int32_t HZoomOrigin = 0;
+  int32_t VZoomOrigin = 0;
+  bool ShowHScrollbar = true;
+  bool ShowHZoombar = true;
+  bool ShowVScrollbar = true;
+  bool ShowVZoombar = true;
+
+  // Factors of 0 or below, or not finite, are ignored.
+  double HZoomValue() const { return m_hZoom; }
+  void SetHZoomValue(double value);
+  double HScrollValue() const;
+  // Not finite: ignored.
+  void SetHScrollValue(double value);
+  double VZoomValue() const { return m_vZoom; }
+  void SetVZoomValue(double value);
+  double VScrollValue() const;
+  void SetVScrollValue(double value);
+
+  // The smallest step of zoom mode 0 (powers of 2) or 1 (1, 2, 5 × powers of ten) not below
+  // currentScale; other modes, and a scale of 0 or below or not finite, give it back.
+  static double RoundScale(double currentScale, int32_t zoomMode);
+  // The next larger (up) or smaller zoom factor of a zoom type; 0 for an unknown type.
+  static double StepZoom(double current, int32_t zoomType, bool up);
+
+  // MaxLayer + 1 and the drawing devices made anew; Overflow beyond the Integer range.
+  int16_t AddLayer();
+  // Key: duplicate keys raise the collection's error.
+  clsAxis::Ptr AddAxis(std::string_view title, double min, double max, int32_t orientation,
+                       std::string_view key = {}, bool visible = true);
+  // Layer above MaxLayer: "Invalid Layer"; missing axis keys: the collection's error. An AfterKey
+  // that no plot has appends the plot.
+  clsPlot::Ptr AddPlot(std::string_view hKey, std::string_view vKey, std::string_view title, int32_t color,
+                       std::string_view key = {}, int16_t layer = 0, std::string_view afterKey = {});
+  // Zoom 1 and scroll 0 in both directions, redraw, events 1, 3, 2, 4.
+  void ClearScrolling();
+  void ClearData();
+  void ClearPlots();
+  void ClearAxes();
+
+  // ---- layers ----
+  // External surface (printing, preview, clipboard): while set every primitive draws on it and
+  // the layers stand aside.
+  std::shared_ptr<IPlotSurface> DrawSurface() const { return m_drawSurface; }
+  void SetDrawSurface(std::shared_ptr<IPlotSurface> surface);
+  const StdFont& Font() const { return m_font; }
+  void SetFont(const StdFont& font) { m_font = font; }
+  // Plots released, axes cleared, all layers dropped, MaxLayer 0, layer 0 made anew.
+  void ClearAll();
+  // Every layer cleared, nothing shown.
+  void ClearScreen();
+  // Every layer cleared, the chart laid out and the empty chart drawn.
+  void Clear();
+  // Scroll positions re-applied, layout, every layer cleared, chart and plots drawn.
+  void ReDraw();
+  // Draws layer 0 and shows it; held back while UpdateLevel is above 0.
+  void PutChart();
+  int32_t RedrawCount() const { return m_redrawCount; }
+  int32_t PutChartCount() const { return m_putChartCount; }
+
+  int32_t HDCPlot() const;
+  void Refresh();
+  // Primitives on a layer's surface, or on DrawSurface while set; a layer outside 0 ... MaxLayer
+  // raises Subscript out of range (9) and draws nothing.
+  void PutText(int16_t layer, float x, float y, const std::string& s, int32_t color = IPlotSurface::DefaultTextColor,
+               bool bold = false, float size = 0);
+  void PutLine(int16_t layer, float x1, float y1, float x2, float y2, int32_t color);
+  void PutLine2(int16_t layer, float x1, float y1, float x2, float y2, int32_t color);
+  void PutCircle(int16_t layer, float x, float y, float radius, int32_t color);
+  void PutArc(int16_t layer, float x, float y, float radius, int32_t color, float a, float b);
+  void PutBox(int16_t layer, float x1, float y1, float x2, float y2, int32_t color);
+  void PutBoxFill(int16_t layer, float x1, float y1, float x2, float y2, int32_t color, uint8_t opacity = 255);
+  void PutPicturePlg(int16_t layer, float ulx, float uly, float urx, float ury, float llx, float lly, int32_t hBitmap);
+
+  // Layer 0 cleared, or a fresh recording for a higher layer; no-op with DrawSurface or above MaxLayer.
+  void BeginLayer(int16_t layer);
+  // Pending lines drawn, the layers composed and the drawing box refreshed.
+  void FinishLayer(int16_t layer);
+  // Bitmap, then the higher layers' finished recordings in order; nothing with DrawSurface.
+  void ComposeLayers();
+  // CurrentPenWidth rounded to a whole number (halves to even); the surfaces get width as it is.
+  void SetPenWidth(float width);
+  int32_t CurrentPenWidth() const { return m_currentPenWidth; }
+  // Drawing devices made anew for MaxLayer and ChartRect; the layers are empty afterwards.
+  void InitLayers();
+  size_t LayerCount() const { return m_layerSurfaces.size(); }
+  // Pixel size of the chart area of the latest InitLayers.
+  int32_t LayerPixelWidth() const { return m_pw; }
+  int32_t LayerPixelHeight() const { return m_ph; }
+  // One pixel in control units.
+  float PixelWidth = 15;
+
+  // Chart geometry from the layout.
+  double CenterX = 0;
+  double CenterY = 0;
+  double Radius = 0;
+  // Height of "W" in twips and the pixel height, for new plots' TextHeight.
+  double CharHeight = 0;
+  double PixelHeight = 15;
+
+  // Passes each axis window to the plots that use it.
+  void ScalePlots();
+
+  // Events 1 to 4, arguments by reference.
+  Event<double&> HZoomValueChanged;
+  Event<double&> HScrollValueChanged;
+  Event<double&> VZoomValueChanged;
+  Event<double&> VScrollValueChanged;
+
+ protected:
+  // The chart laid out; ends with InitLayers.
+  virtual void LayoutChart() { InitLayers(); }
+  // The drawing steps of layer 0 before it is shown (axes, grid, borders, title, toolbar, legend).
+  virtual void DrawChart() {}
+  // Every plot layer redrawn and shown.
+  virtual void PlotAll() {}
+  void ApplyColorScheme();
+  void SetColorSchemeNumber(int32_t scheme);
+
+ private:
+  void ApplyHScroll(double& val);
+  void ApplyVScroll(double& val);
+  void RescaleAxes(bool horizontal, double scroll, double zoom);
+  void UpdateRotation();
+  void OnZoomBarClick(bool horizontal, int32_t part);
+  IPlotSurface& Surface(int16_t layer);
+  void LayerSize(int32_t& pw, int32_t& ph, float& uw, float& uh);
+
+  std::vector<std::shared_ptr<IPlotSurface>> m_layerSurfaces;
+  std::shared_ptr<IPlotSurface> m_drawSurface;
+  StdFont m_font;
+  int32_t m_currentPenWidth = 0;
+  int32_t m_pw = 0, m_ph = 0;
+
+  IPlotChildren& m_children;
+  IPlotDevices* m_devices;
+  int32_t m_updateLevel = 0;
+  bool m_redrawBusy = false;
+  int32_t m_redrawCount = 0;
+  int32_t m_putChartCount = 0;
+  std::shared_ptr<clsVNAColorScheme> m_colorClass;
+  std::array<int32_t, 11> m_colors{};
+  std::string m_title;
+  double m_markerFontSize = 0;
+  double m_markerTransparency = 0;
+  int16_t m_maxLayer = 0;
+  Collection<clsAxis::Ptr> m_axis;
+  Collection<clsPlot::Ptr> m_plots;
+  int32_t m_plotType = 0;
+  bool m_showPoints = false;
+  bool m_showTicks = true;
+  bool m_showLabels = true;
+  double m_angleOffset = 0;
+  double m_phi = 0, m_theta = 0, m_psi = 0;
+  double m_nullPhi = 0, m_nullTheta = 0, m_nullPsi = 0;
+  clsTransform3D m_chartTransform;
+  clsPlot::Ptr m_backgroundPlot;
+  std::unique_ptr<clsRectangle> m_chartRect;
+  double m_hZoom = 0;
+  double m_vZoom = 0;
+  std::array<double, 4> m_savedZoom{};
+  bool m_zoomPushed = false;
+  Event<int32_t&>::Subscription m_hZoomClick, m_vZoomClick;
+  Event<>::Subscription m_hChange, m_hScroll, m_vChange, m_vScroll;
+};
