@@ -6,6 +6,8 @@
 
 #include "platform/PropertyBag.h"
 #include "widgets/ui/uctButton.h"
+#include "widgets/ui/uctLed.h"
+#include "widgets/ui/uctProgress.h"
 #include "widgets/ui/uctScrollbar.h"
 #include "widgets/ui/uctSplitButton.h"
 
@@ -129,10 +131,35 @@ void GrabSplitButtons(const GrabSaver& save) {
   }
 }
 
+void GrabLeds(const GrabSaver& save) {
+  // The design size, and one at the alpha keyboard's 17 pixels.
+  for (bool on : {true, false}) {
+    Frame f(60, 30);
+    uctLed small(&f.window), keyboard(&f.window);
+    small.move(8, 7);
+    keyboard.setGeometry(32, 6, 17, 17);
+    small.SetLedOn(on);
+    keyboard.SetLedOn(on);
+    f.Show();
+    save(&f.window, on ? "uctLed-On" : "uctLed-Off");
+  }
+}
+
+void GrabProgress(const GrabSaver& save) {
+  Frame f(280, 40);
+  uctProgress bar(&f.window);
+  bar.setGeometry(10, 10, 260, 20);
+  for (int i = 0; i < 3; ++i) bar.Advance();
+  f.Show();
+  save(&f.window, "uctProgress");
+}
+
 }  // namespace
 
 void GrabWidgets(const GrabSaver& save) {
   GrabScrollbars(save);
   GrabButtons(save);
   GrabSplitButtons(save);
+  GrabLeds(save);
+  GrabProgress(save);
 }
