@@ -1,13 +1,18 @@
 #include "widgets/ui/WidgetGrabs.h"
 
+#include <iterator>
+
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "platform/PropertyBag.h"
 #include "widgets/ui/uctButton.h"
 #include "widgets/ui/uctLed.h"
 #include "widgets/ui/uctProgress.h"
+#include "widgets/ui/uctTvpControl.h"
 #include "widgets/ui/uctScrollbar.h"
 #include "widgets/ui/uctSplitButton.h"
 
@@ -154,6 +159,44 @@ void GrabProgress(const GrabSaver& save) {
   save(&f.window, "uctProgress");
 }
 
+void GrabTvpControls(const GrabSaver& save) {
+  struct Row {
+    int32_t dataType;
+    const char* caption;
+    double value;
+  };
+  const Row rows[] = {{0, "Enabled", 1},      {1, "Register", 10},      {2, "Word", 291},
+                      {3, "Count", 1.5},      {4, "Gain", -12},          {5, "Level", -30},
+                      {6, "Delay", 250},      {7, "Start", 240000000},  {8, "Attenuation", -3500},
+                      {9, "Power", -25000}, {9, "Power (typed)", -10000}};
+  constexpr int kRowHeight = 25;
+  Frame f(270, 10 + kRowHeight * static_cast<int>(std::size(rows)));
+  int y = 5;
+  for (const Row& r : rows) {
+    auto* field = new uctTvpControl(&f.window);
+    PropertyBag bag;
+    bag.Set("DataType", r.dataType);
+    if (const TvpDataType* t = TvpDataTypeRow(r.dataType)) {
+      bag.Set("Min", t->min);
+      bag.Set("Max", t->max);
+    }
+    bag.Set("Caption", std::string(r.caption));
+    bag.Set("ValueWidth", 1200.0);
+    field->ReadProperties(bag);
+    field->setGeometry(5, y, 260, kRowHeight - 2);
+    field->SetValue(r.value);
+    y += kRowHeight;
+    if (r.caption == std::string("Power (typed)")) {
+      // Typed below Min and entered: refused, shown light red.
+      field->txtValue->setText("-300");
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(field->txtValue, &enter);
+    }
+  }
+  f.Show();
+  save(&f.window, "uctTvpControl");
+}
+
 }  // namespace
 
 void GrabWidgets(const GrabSaver& save) {
@@ -162,4 +205,5 @@ void GrabWidgets(const GrabSaver& save) {
   GrabSplitButtons(save);
   GrabLeds(save);
   GrabProgress(save);
+  GrabTvpControls(save);
 }
