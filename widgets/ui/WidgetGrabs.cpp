@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -12,6 +14,8 @@
 #include "widgets/ui/uctButton.h"
 #include "widgets/ui/uctLed.h"
 #include "widgets/ui/uctProgress.h"
+#include "widgets/ui/uctDrawSurface.h"
+#include "widgets/ui/uctTransparent.h"
 #include "widgets/ui/uctTvpControl.h"
 #include "widgets/ui/uctScrollbar.h"
 #include "widgets/ui/uctSplitButton.h"
@@ -197,6 +201,53 @@ void GrabTvpControls(const GrabSaver& save) {
   save(&f.window, "uctTvpControl");
 }
 
+// A striped host beneath each surface, so the see-through parts show it.
+void Stripes(QWidget* under) {
+  QPalette p = under->palette();
+  QPixmap stripes(20, 20);
+  stripes.fill(QColor(200, 220, 240));
+  {
+    QPainter painter(&stripes);
+    painter.fillRect(0, 0, 10, 20, QColor(230, 230, 200));
+  }
+  p.setBrush(QPalette::Window, QBrush(stripes));
+  under->setPalette(p);
+}
+
+void GrabDrawSurfaces(const GrabSaver& save) {
+  {
+    Frame f(240, 140);
+    Stripes(&f.window);
+    uctDrawSurface s(&f.window);
+    s.setGeometry(10, 10, 220, 120);
+    s.SetScaleMode(3);
+    s.SetPos(100, 50);  // drawn in the host's coordinates
+    f.Show();
+    s.PutBox(102, 52, 318, 168, 0xFF0000);
+    s.PutBoxFill(110, 60, 160, 90, 0x00C000);
+    s.PutCircle(250, 90, 25, 0x0000FF);
+    s.PutArc(250, 90, 15, 0x000000, 0.0f, 3.14159f);
+    s.PutLine(110, 150, 310, 110, 0x800080);
+    s.PutText(110, 100, "Drop here", DrawSurfaceBase::WindowText, true);
+    s.Update();
+    QApplication::processEvents();
+    save(&f.window, "uctDrawSurface");
+  }
+  {
+    Frame f(240, 80);
+    Stripes(&f.window);
+    uctTransparent t(&f.window);
+    t.SetBackColor(0xFFFFFF);
+    t.setGeometry(10, 10, 220, 60);
+    t.SetScaleMode(3);
+    f.Show();
+    for (int i = 0; i < 3; ++i) t.PutLine(5, 10 + 20 * i, 215, 50 - 20 * i, 0x0000FF);
+    t.Update();
+    QApplication::processEvents();
+    save(&f.window, "uctTransparent");
+  }
+}
+
 }  // namespace
 
 void GrabWidgets(const GrabSaver& save) {
@@ -206,4 +257,5 @@ void GrabWidgets(const GrabSaver& save) {
   GrabLeds(save);
   GrabProgress(save);
   GrabTvpControls(save);
+  GrabDrawSurfaces(save);
 }
