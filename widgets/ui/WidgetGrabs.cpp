@@ -1,11 +1,22 @@
 #include "widgets/ui/WidgetGrabs.h"
 
+#include <iterator>
+
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "platform/PropertyBag.h"
 #include "widgets/ui/uctButton.h"
+#include "widgets/ui/uctLed.h"
+#include "widgets/ui/uctProgress.h"
+#include "widgets/ui/uctDrawSurface.h"
+#include "widgets/ui/uctTransparent.h"
+#include "widgets/ui/uctTvpControl.h"
 #include "widgets/ui/uctScrollbar.h"
 #include "widgets/ui/uctSplitButton.h"
 
@@ -129,10 +140,122 @@ void GrabSplitButtons(const GrabSaver& save) {
   }
 }
 
+void GrabLeds(const GrabSaver& save) {
+  // The design size, and one at the alpha keyboard's 17 pixels.
+  for (bool on : {true, false}) {
+    Frame f(60, 30);
+    uctLed small(&f.window), keyboard(&f.window);
+    small.move(8, 7);
+    keyboard.setGeometry(32, 6, 17, 17);
+    small.SetLedOn(on);
+    keyboard.SetLedOn(on);
+    f.Show();
+    save(&f.window, on ? "uctLed-On" : "uctLed-Off");
+  }
+}
+
+void GrabProgress(const GrabSaver& save) {
+  Frame f(280, 40);
+  uctProgress bar(&f.window);
+  bar.setGeometry(10, 10, 260, 20);
+  for (int i = 0; i < 3; ++i) bar.Advance();
+  f.Show();
+  save(&f.window, "uctProgress");
+}
+
+void GrabTvpControls(const GrabSaver& save) {
+  struct Row {
+    int32_t dataType;
+    const char* caption;
+    double value;
+  };
+  const Row rows[] = {{0, "Enabled", 1},      {1, "Register", 10},      {2, "Word", 291},
+                      {3, "Count", 1.5},      {4, "Gain", -12},          {5, "Level", -30},
+                      {6, "Delay", 250},      {7, "Start", 240000000},  {8, "Attenuation", -3500},
+                      {9, "Power", -25000}, {9, "Power (typed)", -10000}};
+  constexpr int kRowHeight = 25;
+  Frame f(270, 10 + kRowHeight * static_cast<int>(std::size(rows)));
+  int y = 5;
+  for (const Row& r : rows) {
+    auto* field = new uctTvpControl(&f.window);
+    PropertyBag bag;
+    bag.Set("DataType", r.dataType);
+    if (const TvpDataType* t = TvpDataTypeRow(r.dataType)) {
+      bag.Set("Min", t->min);
+      bag.Set("Max", t->max);
+    }
+    bag.Set("Caption", std::string(r.caption));
+    bag.Set("ValueWidth", 1200.0);
+    field->ReadProperties(bag);
+    field->setGeometry(5, y, 260, kRowHeight - 2);
+    field->SetValue(r.value);
+    y += kRowHeight;
+    if (r.caption == std::string("Power (typed)")) {
+      // Typed below Min and entered: refused, shown light red.
+      field->txtValue->setText("-300");
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(field->txtValue, &enter);
+    }
+  }
+  f.Show();
+  save(&f.window, "uctTvpControl");
+}
+
+// A striped host beneath each surface, so the see-through parts show it.
+void Stripes(QWidget* under) {
+  QPalette p = under->palette();
+  QPixmap stripes(20, 20);
+  stripes.fill(QColor(200, 220, 240));
+  {
+    QPainter painter(&stripes);
+    painter.fillRect(0, 0, 10, 20, QColor(230, 230, 200));
+  }
+  p.setBrush(QPalette::Window, QBrush(stripes));
+  under->setPalette(p);
+}
+
+void GrabDrawSurfaces(const GrabSaver& save) {
+  {
+    Frame f(240, 140);
+    Stripes(&f.window);
+    uctDrawSurface s(&f.window);
+    s.setGeometry(10, 10, 220, 120);
+    s.SetScaleMode(3);
+    s.SetPos(100, 50);  // drawn in the host's coordinates
+    f.Show();
+    s.PutBox(102, 52, 318, 168, 0xFF0000);
+    s.PutBoxFill(110, 60, 160, 90, 0x00C000);
+    s.PutCircle(250, 90, 25, 0x0000FF);
+    s.PutArc(250, 90, 15, 0x000000, 0.0f, 3.14159f);
+    s.PutLine(110, 150, 310, 110, 0x800080);
+    s.PutText(110, 100, "Drop here", DrawSurfaceBase::WindowText, true);
+    s.Update();
+    QApplication::processEvents();
+    save(&f.window, "uctDrawSurface");
+  }
+  {
+    Frame f(240, 80);
+    Stripes(&f.window);
+    uctTransparent t(&f.window);
+    t.SetBackColor(0xFFFFFF);
+    t.setGeometry(10, 10, 220, 60);
+    t.SetScaleMode(3);
+    f.Show();
+    for (int i = 0; i < 3; ++i) t.PutLine(5, 10 + 20 * i, 215, 50 - 20 * i, 0x0000FF);
+    t.Update();
+    QApplication::processEvents();
+    save(&f.window, "uctTransparent");
+  }
+}
+
 }  // namespace
 
 void GrabWidgets(const GrabSaver& save) {
   GrabScrollbars(save);
   GrabButtons(save);
   GrabSplitButtons(save);
+  GrabLeds(save);
+  GrabProgress(save);
+  GrabTvpControls(save);
+  GrabDrawSurfaces(save);
 }

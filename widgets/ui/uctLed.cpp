@@ -1,35 +1,88 @@
 #include "widgets/ui/uctLed.h"
 
-#include <algorithm>
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
 
-#include <QPainter>
-#include <QRadialGradient>
+#include "platform/PropertyBag.h"
+#include "widgets/LedIcon.h"
 
 namespace {
-const QColor kGreen(0, 200, 0);
-const QColor kRed(220, 0, 0);
-}  // namespace
 
-uctLed::uctLed(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
-
-void uctLed::SetLedOn(bool on) {
-  if (on == m_on) return;
-  m_on = on;
-  update();
+QPixmap LedPixmap(bool green) {
+  const auto pixels = LedIconPixels(green);
+  QImage image(LedIconSize, LedIconSize, QImage::Format_ARGB32);
+  for (int y = 0; y < LedIconSize; ++y)
+    for (int x = 0; x < LedIconSize; ++x) image.setPixel(x, y, pixels[y * LedIconSize + x]);
+  return QPixmap::fromImage(image);
 }
 
-void uctLed::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const qreal d = std::min(width(), height()) - 1.0;
-  const QRectF lamp((width() - d) / 2, (height() - d) / 2, d, d);
-  const QColor colour = m_on ? kGreen : kRed;
-  // A lit glass lamp: bright near the upper left, the full colour towards its rim.
-  QRadialGradient glass(lamp.center() - QPointF(d / 5, d / 5), d * 0.7);
-  glass.setColorAt(0, colour.lighter(170));
-  glass.setColorAt(0.6, colour);
-  glass.setColorAt(1, colour.darker(140));
-  p.setPen(QPen(colour.darker(250), 1));
-  p.setBrush(glass);
-  p.drawEllipse(lamp);
+QLabel* NewImage(QWidget* parent, bool green) {
+  auto* image = new QLabel(parent);
+  image->setPixmap(LedPixmap(green));
+  image->setScaledContents(true);
+  image->move(0, 0);
+  return image;
+}
+
+}  // namespace
+
+uctLed::uctLed(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  imgLedRed = NewImage(this, false);
+  imgLedGreen = NewImage(this, true);
+  imgLedRed->installEventFilter(this);
+  imgLedGreen->installEventFilter(this);
+  m_on = true;  // so the start below brings red to the front
+  SetLedOn(false);
+  resize(LedIconSize, LedIconSize);
+}
+
+void uctLed::SetLedOn(bool on) {
+  (on ? imgLedGreen : imgLedRed)->raise();
+  if (on != m_on) repaint();
+  m_on = on;
+}
+
+void uctLed::SetToolTipText2(const std::string& text) {
+  m_toolTip = text;
+  imgLedRed->setToolTip(QString::fromStdString(text));
+  imgLedGreen->setToolTip(QString::fromStdString(text));
+  PropertyChanged();
+}
+
+void uctLed::ReadProperties(const PropertyBag& bag) {
+  SetToolTipText2(bag.ReadProperty<std::string>("ToolTipText2", ""));
+}
+
+void uctLed::WriteProperties(PropertyBag& bag) const {
+  bag.WriteProperty<std::string>("ToolTipText2", m_toolTip, "");
+}
+
+void uctLed::resizeEvent(QResizeEvent*) {
+  imgLedRed->setGeometry(0, 0, width(), height());
+  imgLedGreen->setGeometry(0, 0, width(), height());
+}
+
+void uctLed::mouseReleaseEvent(QMouseEvent* event) {
+  if (rect().contains(event->position().toPoint())) Click();
+}
+
+void uctLed::mouseDoubleClickEvent(QMouseEvent*) { DblClick(); }
+
+bool uctLed::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == imgLedRed || watched == imgLedGreen) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      auto* me = static_cast<QMouseEvent*>(event);
+      if (static_cast<QWidget*>(watched)->rect().contains(me->position().toPoint())) Click();
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      DblClick();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
