@@ -22,10 +22,12 @@
 #include <QVBoxLayout>
 
 #include "caltools/ui/UDisksLabeller.h"
+#include "foundation/modMain.h"
 #include "foundation/ui/QtCommonDialog.h"
 #include "foundation/ui/QtFormKit.h"
 #include "foundation/ui/QtFormPlacement.h"
 #include "foundation/ui/frmMyInputBox.h"
+#include "platform/Error.h"
 #include "sessions/ui/frmReadTouchstone.h"
 
 namespace {
@@ -522,7 +524,12 @@ bool frmCalKits::EditCalKits(const std::shared_ptr<clsVNACalKitManager>& CalKitM
   if (!NonModal) {
     setModal(true);
     exec();
-    m_editor.EndEdit();
+    try {
+      m_editor.EndEdit();
+    } catch (...) {
+      const Error e = CurrentError("frmCalKits.EditCalKits");
+      ShowErrorReport(e.Number, e.Description, e.Source);
+    }
     return true;
   }
   setModal(false);

@@ -1,6 +1,7 @@
 // "Cal Kit Manager" on screen: its controls, modal and non-modal editing, typing and keys.
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "caltools/ui/UDisksLabeller.h"
 #include "caltools/ui/frmCalKits.h"
+#include "foundation/ui/frmMyInputBox.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/caltools/EditorFixture.h"
 #include "tests/support/QtTestApp.h"
 
@@ -242,6 +246,55 @@ TEST_F(CalKitsUi, TypeAndDefinitionOptionsLayThePaneOut) {
   EXPECT_EQ(form->fraCalElement->title(), "Cal Element: F-Open *");
   QTest::mouseClick(form->cmdUpdateCalElement, Qt::LeftButton);
   EXPECT_EQ(form->Editor().CurrentCalElement()->PortConnector1, "SMA");
+}
+
+}  // namespace
+
+namespace {
+
+// The window's own questions: the program's input box and the platform's folder chooser.
+TEST(CalKitsUiPrompts, InputBoxAndFolderChooserOnScreen) {
+  QtTestApp();
+  TempDir tmp;
+  const std::string previousIni = IniFileName;
+  IniFileName = tmp.File("Torvan.ini");
+  FakeHooks hooks;
+  FakeFileDialog dialog;
+  auto set = std::make_shared<clsVNACalKitManager>();
+  {
+    frmCalKits form(nullptr, &dialog);
+    form.Editor().DebugModeOverride = true;
+    form.Load();
+    form.Editor().BeginEdit(set, true);
+    form.show();
+    WhenModal<frmMyInputBox>([](frmMyInputBox* box) {
+      EXPECT_EQ(box->windowTitle(), "New Cal Kit");
+      EXPECT_EQ(box->lblPrompt->text(), "Name of the new Cal Kit");
+      QTest::keyClicks(box->txtInput, "Typed kit");
+      box->cmdOK->click();
+    });
+    QTest::mouseClick(form.cmdNewCalKit, Qt::LeftButton);
+    EXPECT_EQ(form.lstCalKits->count(), 2);
+    EXPECT_EQ(form.lstCalKits->currentItem()->text(), "Typed kit");
+
+    WhenModal<QFileDialog>([&tmp](QFileDialog* d) {
+      EXPECT_EQ(d->windowTitle(), "Source for Export to Drive");
+      EXPECT_EQ(d->fileMode(), QFileDialog::Directory);
+      d->setDirectory(QString::fromStdString(tmp.Path()));
+      QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+    });
+    QTest::mouseClick(form.cmdGetExportSource, Qt::LeftButton);
+    EXPECT_EQ(form.Editor().ExportCreatedSource, tmp.Path() + "/");
+    form.Unload();
+  }
+  EXPECT_EQ(GetIniSetting("", "frmCalKits", "ExportCreatedSource"), tmp.Path() + "/");
+  IniFileName = previousIni;
+}
+
+TEST(CalKitsUiPrompts, LabellingWithoutTheServiceIsAnError) {
+  UDisksLabeller labeller;
+  TempDir tmp;
+  EXPECT_NE(ErrorOf([&] { labeller.SetLabel(tmp.Path(), "Dovex-SMA"); }), 0);
 }
 
 }  // namespace
