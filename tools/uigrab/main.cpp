@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "caltools/ui/CalToolsGrabs.h"
 #include "control/clsVNAControl.h"
 #include "control/ui/frmFirmware.h"
 #include "control/ui/uctVNAControl.h"
@@ -265,6 +266,7 @@ int main(int argc, char** argv) {
   GrabFirmware();
   // Each ui library hands its own controls and forms to the saver.
   GrabWidgets(Save);
+  GrabCalTools(Save);
 
   SetAppHooks(nullptr);
   return g_failures == 0 ? 0 : 1;
