@@ -32,6 +32,7 @@
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
 #include "widgets/ui/WidgetGrabs.h"
+#include "measurement/ui/MeasurementGrabs.h"
 
 namespace {
 
@@ -265,6 +266,7 @@ int main(int argc, char** argv) {
   GrabFirmware();
   // Each ui library hands its own controls and forms to the saver.
   GrabWidgets(Save);
+  GrabMeasurement(Save);
 
   SetAppHooks(nullptr);
   return g_failures == 0 ? 0 : 1;
