@@ -33,6 +33,7 @@ void GrabDialog(const GrabSaver& save, const QString& name, int16_t testCase, in
 
 void GrabMeasurement(const GrabSaver& save) {
   GrabDialog(save, "frmVNAMeasurement-TwoPorts", 3, 3, false);
+  GrabDialog(save, "frmVNAMeasurement-TwoPorts-Debug", 13, 3, true);
   GrabDialog(save, "frmVNAMeasurement-ThreePorts", 8, 7, false);
   GrabDialog(save, "frmVNAMeasurement-ThreePorts-Debug", 3, 7, true);
   QLabel sheet;
