@@ -77,7 +77,8 @@ bool clsVNAMeasurement::SetupPortCalibration() {
     }
     cals.push_back(std::move(cal));
   }
-  for (int32_t i = 1; i <= m_setups.Count(); ++i) m_setups.Item(i)->DataSet()->PortCalibrationData = cals[static_cast<size_t>(i - 1)];
+  for (int32_t i = 1; i <= m_setups.Count(); ++i)
+    m_setups.Item(i)->DataSet()->PortCalibrationData = cals[static_cast<size_t>(i - 1)];
   HasPortCalibration = true;
   return true;
 }

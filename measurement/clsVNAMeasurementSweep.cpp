@@ -144,7 +144,8 @@ void clsVNAMeasurement::RebuildSetups() {
   BuildSetups();
   // The same layout: each trace keeps its data, rebuilt for the new steps.
   if (m_setups.Count() == traces && static_cast<size_t>(traces) <= kept.size())
-    for (int32_t i = 1; i <= m_setups.Count(); ++i) m_setups.Item(i)->RefreshMeasureSets(kept[static_cast<size_t>(i - 1)]);
+    for (int32_t i = 1; i <= m_setups.Count(); ++i)
+      m_setups.Item(i)->RefreshMeasureSets(kept[static_cast<size_t>(i - 1)]);
 }
 
 void clsVNAMeasurement::RenameTraces() {
@@ -230,9 +231,10 @@ void clsVNAMeasurement::AssignTraceFrequencies(const SweepParameterPtr& P, doubl
       for (int32_t i = 0; i <= P->Steps(); ++i) AssignTraceFrequencies(P->ChildParameter, 0, Index, Got);
     } else if (f->SweepType() == clsVNASweepParameter::kSweepList) {
       const std::vector<double> values = f->NormSweepValueList();
-      for (int32_t i = 0; i <= P->Steps(); ++i)
-        AssignTraceFrequencies(P->ChildParameter, static_cast<size_t>(i) < values.size() ? values[static_cast<size_t>(i)] : 0,
-                               Index, Got);
+      for (int32_t i = 0; i <= P->Steps(); ++i) {
+        const double fi = static_cast<size_t>(i) < values.size() ? values[static_cast<size_t>(i)] : 0;
+        AssignTraceFrequencies(P->ChildParameter, fi, Index, Got);
+      }
     } else {
       // A level of 0 steps is one trace at the start frequency.
       const double step = P->Steps() > 0 ? (f->NormStopValue() - f->NormStartValue()) / P->Steps() : 0;

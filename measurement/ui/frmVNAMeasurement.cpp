@@ -29,8 +29,9 @@ constexpr double kClientWidth = kFrameLeft + kFrameWidth + 120;
 struct Place {
   int column, row;
 };
-constexpr Place kPlaces[clsMeasureSetupDialogLogic::kPictures] = {
-    {0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {0, 2}, {1, 2}, {2, 2}, {2, 3}, {3, 3}, {3, 2}, {0, 3}};
+constexpr Place kPlaces[clsMeasureSetupDialogLogic::kPictures] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1},
+                                                                  {1, 1}, {2, 1}, {3, 1}, {0, 2}, {1, 2},
+                                                                  {2, 2}, {2, 3}, {3, 3}, {3, 2}, {0, 3}};
 
 void ReportCurrent(const char* handler) {
   const Error e = CurrentError(std::string("frmVNAMeasurement.") + handler);

@@ -128,7 +128,8 @@ struct Recorder {
       said.push_back("UpdateData(" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," +
                      std::to_string(d) + ")");
     });
-    state = m.MeasureStateEvent.Subscribe([this](int32_t s) { said.push_back("MeasureState(" + std::to_string(s) + ")"); });
+    state =
+        m.MeasureStateEvent.Subscribe([this](int32_t s) { said.push_back("MeasureState(" + std::to_string(s) + ")"); });
   }
 };
 
@@ -411,8 +412,8 @@ TEST(Measurement, WhileConnectedTheUsersSweepIsUploadedAndNoSweepIsNot) {
   // The instrument has not told its parameters yet: the upload of the user's sweep (not the port
   // sweep) is refused by the sweep manager, after the measurement was rebuilt.
   std::string text;
-  EXPECT_EQ(ErrorOf([&] { m.AssignSweep(MakeSweep("S", {{Freq(1000000, 2000000, 10)}}, {GenPort()})); }, nullptr, &text),
-            ObjectErrorBase);
+  const SweepPtr sweep = MakeSweep("S", {{Freq(1000000, 2000000, 10)}}, {GenPort()});
+  EXPECT_EQ(ErrorOf([&] { m.AssignSweep(sweep); }, nullptr, &text), ObjectErrorBase);
   EXPECT_NE(text.find("'VNA_FREQUENCY'"), std::string::npos) << text;
   EXPECT_EQ(m.MeasureSetups().Count(), 1);
   // No sweep: cleared, nothing to upload.
