@@ -33,6 +33,7 @@
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
 #include "widgets/ui/WidgetGrabs.h"
+#include "measurement/ui/MeasurementGrabs.h"
 
 namespace {
 
@@ -267,6 +268,7 @@ int main(int argc, char** argv) {
   // Each ui library hands its own controls and forms to the saver.
   GrabWidgets(Save);
   GrabCalTools(Save);
+  GrabMeasurement(Save);
 
   SetAppHooks(nullptr);
   return g_failures == 0 ? 0 : 1;
