@@ -293,7 +293,7 @@ void frmFirmware::LayoutFrames(bool debugMode) {
   bottom = place(fraLocal, bottom + margin, Px(3300));
   if (debugMode) bottom = place(fraVNA, bottom + margin, Px(4400));
   bottom = place(picControls, bottom + margin, Px(500));
-  setFixedSize(width + Px(120), bottom + Px(180) - margin);
+  setFixedSize(width + Px(120), bottom + Px(180));
 }
 
 void frmFirmware::ReadTicks() {

@@ -134,6 +134,28 @@ TEST_F(FirmwareWindow, WithoutAnInstrumentItKeepsItsSettingsAcrossAClose) {
   again.Unload();
 }
 
+// Frames 60 twips (4 pixels) from the left and apart, top to bottom; the window 180 twips below
+// the buttons' panel and 120 wider than it.
+TEST_F(FirmwareWindow, FramesStackedWithAndWithoutDebugMode) {
+  for (bool debug : {false, true}) {
+    frmFirmware w;
+    w.Load(nullptr, nullptr, debug);
+    w.show();
+    std::vector<QWidget*> stack{w.fraVNAVersion, w.fraLocal};
+    if (debug) stack.push_back(w.fraVNA);
+    stack.push_back(w.picControls);
+    EXPECT_EQ(w.fraVNA->isVisible(), debug);
+    int top = 4;
+    for (QWidget* f : stack) {
+      EXPECT_EQ(f->geometry().topLeft(), QPoint(4, top)) << f->objectName().toStdString() << " debug " << debug;
+      top = f->geometry().bottom() + 1 + 4;
+    }
+    EXPECT_EQ(w.height(), w.picControls->geometry().bottom() + 1 + 12) << debug;
+    EXPECT_EQ(w.width(), w.picControls->width() + 8) << debug;
+    w.Unload();
+  }
+}
+
 TEST_F(FirmwareWindow, BrowseAsksThroughTheProgramsFileDialog) {
   dir.Write("BOOT.VFW", Image(1, 33));
   dir.Write("APP.VFW", Image(2, 33));
