@@ -79,5 +79,5 @@ class frmFirmware : public QDialog, private clsFirmwareManager::IView {
   clsFirmwareManager m_fm;
   bool m_refreshing = false;
   bool m_debugMode = false;
-  int m_shownFiles = 0, m_shownUpload = 0;
+  int m_shownFiles = -1, m_shownUpload = -1;  // rows shown at the last fit; -1 before the first
 };
