@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 // The arithmetic of the automation's complex values, shared by axroIQ and axroIQData. Every step
@@ -15,6 +16,12 @@ inline double Degrees(double radians) { return radians * 180 / kPi; }
 inline double Radians(double degrees) { return degrees * kPi / 180; }
 // Decibels of a zero point.
 constexpr double kZeroDb = -400.0;
+
+// log10 of a positive finite value and atan of a finite value, the forms the conversions of this
+// class family use (within 2 and 1 units in the last place of the C library's log10 and atan):
+// a point gives the same bits alone and in an array.
+double Log10(double x);
+double Atan(double x);
 
 struct IQ {
   double i = 0;
@@ -73,7 +80,7 @@ inline double PowerDb(IQ x, const char* src) {
   if (x.i == 0 && x.q == 0) return kZeroDb;
   const double s = Power(x, src);
   if (!(s > 0)) Fail(5, src);  // the squares vanished below the smallest double: no logarithm
-  return 10.0 * std::log10(s);
+  return 10.0 * Log10(s);
 }
 
 // The phase in radians: 0 on the real axis (also for a negative real value), ±pi/2 on the
@@ -86,7 +93,7 @@ inline double Phase(IQ x, const char* src) {
   const double t = x.q / x.i;
   Check(t, src, x.i, x.q);
   // The quadrant step as a select: measured points change sign at random, a branch would guess.
-  const double a = std::atan(t);
+  const double a = Atan(t);
   const double turned = a + (x.q < 0 ? -kPi : kPi);
   return x.i > 0 ? a : turned;
 }
@@ -96,5 +103,10 @@ inline IQ Polar(double amp, double phi, const char* src) {
   Check(r, src, amp, phi);
   return r;
 }
+
+// The decibel rule and the phase rule in degrees over n points at once; false, with the outputs
+// written but not to be used, when a point needs the checked steps (PowerDb and Phase) to raise
+// its error.
+bool DbPhaseDegrees(const double* i, const double* q, double* amp, double* phase, size_t n);
 
 }  // namespace iqmath

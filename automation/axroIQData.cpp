@@ -1,5 +1,6 @@
 #include "automation/axroIQData.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "automation/IQMath.h"
@@ -216,20 +217,18 @@ void axroIQData::GetAmpValuesDb(DoubleArray& vals) const {
 
 void axroIQData::GetAmpPhaseValuesDbDegrees(DoubleArray& amp, DoubleArray& phase) const {
   const char* src = "axroIQData.GetAmpPhaseValuesDbDegrees";
-  amp.assign(static_cast<size_t>(m_size), 0.0);
-  phase.assign(static_cast<size_t>(m_size), 0.0);
-  auto run = [&](auto point) {
-    for (int32_t k = 0; k < m_size; ++k) {
-      const IQ p = point(k);
-      amp[static_cast<size_t>(k)] = iqmath::PowerDb(p, src);
-      phase[static_cast<size_t>(k)] = iqmath::Degrees(iqmath::Phase(p, src));
-    }
-  };
-  if (Covers(m_size)) {
-    const double *i = m_i.data(), *q = m_q.data();
-    run([=](int32_t k) { return IQ{i[k], q[k]}; });
-  } else {
-    run([&](int32_t k) { return IQ{I(k, src), Q(k, src)}; });
+  const auto n = static_cast<size_t>(m_size);
+  amp.resize(n);
+  phase.resize(n);
+  // The whole array in one pass; only an array that is short or holds a point without a value
+  // goes through the checked steps, which raise the error of its first such point.
+  if (Covers(m_size) && iqmath::DbPhaseDegrees(m_i.data(), m_q.data(), amp.data(), phase.data(), n)) return;
+  std::fill(amp.begin(), amp.end(), 0.0);
+  std::fill(phase.begin(), phase.end(), 0.0);
+  for (int32_t k = 0; k < m_size; ++k) {
+    const IQ p{I(k, src), Q(k, src)};
+    amp[static_cast<size_t>(k)] = iqmath::PowerDb(p, src);
+    phase[static_cast<size_t>(k)] = iqmath::Degrees(iqmath::Phase(p, src));
   }
 }
 

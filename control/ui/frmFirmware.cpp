@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,8 +17,14 @@
 #include <QVBoxLayout>
 
 #include "foundation/Twips.h"
+#include "foundation/modMain.h"
+#include "foundation/modSettings.h"
+#include "foundation/ui/QtCommonDialog.h"
+#include "foundation/ui/QtFormPlacement.h"
+#include "foundation/ui/QtListView.h"
 #include "foundation/ui/frmViewText.h"
 #include "instrument/clsVNACommand.h"
+#include "platform/Error.h"
 
 namespace {
 
@@ -32,10 +37,16 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, const c
   return b;
 }
 
+constexpr const char* kSection = "frmFirmware";
+// The row of the manager's list that an item shows: rows may be sorted by the restored settings.
+constexpr int kRowRole = Qt::UserRole + 1;
+
 QTreeWidget* List(QWidget* parent, const char* name, const QStringList& columns) {
   auto* l = new QTreeWidget(parent);
   l->setObjectName(QString::fromLatin1(name));
   l->setHeaderLabels(columns);
+  // Each column's settings key is its caption.
+  for (int c = 0; c < columns.size(); ++c) l->headerItem()->setData(c, Qt::UserRole, columns[c]);
   l->setRootIsDecorated(false);
   l->setUniformRowHeights(true);
   return l;
@@ -52,6 +63,14 @@ QIcon ImageIcon(const std::string& key) {
 QColor RowColour(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 int Px(double twips) { return static_cast<int>(TwipsToPixels(twips)); }
+
+int RowOf(const QTreeWidgetItem* item) { return item ? item->data(0, kRowRole).toInt() : -1; }
+
+QTreeWidgetItem* ItemOfRow(QTreeWidget* list, int row) {
+  for (int i = 0; i < list->topLevelItemCount(); ++i)
+    if (RowOf(list->topLevelItem(i)) == row) return list->topLevelItem(i);
+  return nullptr;
+}
 
 }  // namespace
 
@@ -150,34 +169,50 @@ frmFirmware::frmFirmware(QWidget* parent) : QDialog(parent) {
   tmrTimeOut = new QTimer(this);
   tmrTimeOut->setObjectName("tmrTimeOut");
   tmrTimeOut->setInterval(clsFirmwareManager::TimerInterval);
-  connect(tmrTimeOut, &QTimer::timeout, this, [this] { m_fm.tmrTimeOut_Timer(); });
+  connect(tmrTimeOut, &QTimer::timeout, this, [this] { tmrTimeOut_Timer(); });
+  cdbFile = std::make_unique<QtCommonDialog>(this);
 
-  auto click = [this](QPushButton* b, auto fn) {
-    connect(b, &QPushButton::clicked, this, [this, fn] {
+  auto click = [this](QPushButton* b, const char* source, auto fn) {
+    connect(b, &QPushButton::clicked, this, [this, source, fn] {
       ReadTicks();
-      (m_fm.*fn)();
+      Guarded(source, [&] { (m_fm.*fn)(); });
       Refresh();
     });
   };
-  click(cmdClearPCFiles, &clsFirmwareManager::cmdClearPCFiles_Click);
-  click(cmdSendFirmware, &clsFirmwareManager::cmdSendFirmware_Click);
-  click(cmdSendFiles, &clsFirmwareManager::cmdSendFiles_Click);
-  click(cmdSetSerial, &clsFirmwareManager::cmdSetSerial_Click);
-  click(cmdFormat, &clsFirmwareManager::cmdFormat_Click);
-  click(cmdInvertSelection, &clsFirmwareManager::cmdInvertSelection_Click);
-  click(cmdViewRemoteFile, &clsFirmwareManager::cmdViewRemoteFile_Click);
-  click(cmdReadFromRemote, &clsFirmwareManager::cmdReadFromRemote_Click);
-  click(cmdRemoteDir, &clsFirmwareManager::cmdRemoteDir_Click);
-  click(cmdDeleteFromRemote, &clsFirmwareManager::cmdDeleteFromRemote_Click);
-  click(cmdReboot, &clsFirmwareManager::cmdReboot_Click);
-  click(cmdRebootBoot, &clsFirmwareManager::cmdRebootBoot_Click);
+  click(cmdClearPCFiles, "frmFirmware.cmdClearPCFiles_Click", &clsFirmwareManager::cmdClearPCFiles_Click);
+  click(cmdSendFirmware, "frmFirmware.cmdSendFirmware_Click", &clsFirmwareManager::cmdSendFirmware_Click);
+  click(cmdSendFiles, "frmFirmware.cmdSendFiles_Click", &clsFirmwareManager::cmdSendFiles_Click);
+  click(cmdSetSerial, "frmFirmware.cmdSetSerial_Click", &clsFirmwareManager::cmdSetSerial_Click);
+  click(cmdFormat, "frmFirmware.cmdFormat_Click", &clsFirmwareManager::cmdFormat_Click);
+  click(cmdInvertSelection, "frmFirmware.cmdInvertSelection_Click", &clsFirmwareManager::cmdInvertSelection_Click);
+  click(cmdViewRemoteFile, "frmFirmware.cmdViewRemoteFile_Click", &clsFirmwareManager::cmdViewRemoteFile_Click);
+  click(cmdReadFromRemote, "frmFirmware.cmdReadFromRemote_Click", &clsFirmwareManager::cmdReadFromRemote_Click);
+  click(cmdRemoteDir, "frmFirmware.cmdRemoteDir_Click", &clsFirmwareManager::cmdRemoteDir_Click);
+  click(cmdDeleteFromRemote, "frmFirmware.cmdDeleteFromRemote_Click", &clsFirmwareManager::cmdDeleteFromRemote_Click);
+  click(cmdReboot, "frmFirmware.cmdReboot_Click", &clsFirmwareManager::cmdReboot_Click);
+  click(cmdRebootBoot, "frmFirmware.cmdRebootBoot_Click", &clsFirmwareManager::cmdRebootBoot_Click);
   connect(cmdBrowseLocal, &QPushButton::clicked, this, [this] { cmdBrowseLocal_Click(); });
   connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
   connect(chkOverwriteRemote, &QCheckBox::toggled, this, [this](bool on) { m_fm.OverwriteRemote = on; });
   connect(txtSavePath, &QLineEdit::textChanged, this, [this](const QString& t) { m_fm.SavePath = t.toStdString(); });
+  // A tick reaches the manager's row at once: a redraw from the manager keeps it.
+  auto ticks = [this](QTreeWidget* list, auto rows) {
+    connect(list, &QTreeWidget::itemChanged, this, [this, rows](QTreeWidgetItem* item, int column) {
+      if (m_refreshing || column != 0) return;
+      auto& r = (m_fm.*rows)();
+      const int row = RowOf(item);
+      if (row >= 0 && row < static_cast<int>(r.size()))
+        r[static_cast<size_t>(row)].Checked = item->checkState(0) == Qt::Checked;
+    });
+  };
+  ticks(lvwVNAFiles, static_cast<std::vector<clsFirmwareManager::RemoteRow>& (clsFirmwareManager::*)()>(
+                         &clsFirmwareManager::RemoteRows));
+  ticks(lvwPCFiles, static_cast<std::vector<clsFirmwareManager::UploadRow>& (clsFirmwareManager::*)()>(
+                        &clsFirmwareManager::UploadRows));
   connect(lvwVNAFiles, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
     ReadTicks();
-    m_fm.lvwVNAFiles_DblClick(lvwVNAFiles->indexOfTopLevelItem(item) + 1);
+    const int row = RowOf(item);
+    Guarded("frmFirmware.lvwVNAFiles_DblClick", [&] { m_fm.lvwVNAFiles_DblClick(row + 1); });
     Refresh();
   });
 }
@@ -186,23 +221,63 @@ frmFirmware::~frmFirmware() {
   if (m_fm.Loaded) Unload();
 }
 
+template <class F>
+bool frmFirmware::Guarded(const char* source, F&& step) {
+  try {
+    step();
+    return true;
+  } catch (...) {
+    const Error e = CurrentError(source);
+    return ShowErrorReport(e.Number, e.Description, e.Source);
+  }
+}
+
 void frmFirmware::Load(std::shared_ptr<clsVNACommand> command, std::shared_ptr<clsTransport> transport,
                        bool debugMode) {
+  m_debugMode = debugMode;
+  if (!Guarded("frmFirmware.Form_Load", [&] { LoadFormPlacement(this, true); })) return;
   LayoutFrames(debugMode);
-  txtSavePath->setText(Q(m_fm.SavePath));
-  m_fm.Load(std::move(command), std::move(transport), this);
+  const bool ok = Guarded("frmFirmware.Form_Load", [&] {
+    m_fm.LocalFile = GetIniSetting("", kSection, "LocalFile", "");
+    m_fm.SavePath = GetIniSetting("", kSection, "SavePath", "");
+    txtSavePath->setText(Q(m_fm.SavePath));
+    QtListView files(lvwVNAFiles), upload(lvwPCFiles);
+    LoadListViewSettings(files, kSection);
+    LoadListViewSettings(upload, kSection);
+    m_fm.Load(std::move(command), std::move(transport), this);
+  });
+  if (!ok) return;
   tmrTimeOut->start();
   Refresh();
 }
 
 void frmFirmware::Unload() {
   tmrTimeOut->stop();
+  if (!m_fm.Loaded) return;
+  Guarded("frmFirmware.Form_Unload", [&] {
+    // One change of the settings file for the whole window.
+    IniSaveGroup group;
+    SaveFormPlacement(this);
+    SaveIniSetting("", kSection, "LocalFile", m_fm.LocalFile);
+    SaveIniSetting("", kSection, "SavePath", m_fm.SavePath);
+    QtListView files(lvwVNAFiles), upload(lvwPCFiles);
+    SaveListViewSettings(files, kSection);
+    SaveListViewSettings(upload, kSection);
+  });
   m_fm.Unload();
 }
 
 void frmFirmware::closeEvent(QCloseEvent* event) {
   Unload();
   event->accept();
+}
+
+void frmFirmware::tmrTimeOut_Timer() {
+  try {
+    m_fm.tmrTimeOut_Timer();
+  } catch (...) {
+    ReportCurrentError("frmFirmware.tmrTimeOut_Timer");  // no modal box inside the tick
+  }
 }
 
 // Frames stacked top to bottom, 60 twips apart and from the left edge; the window fits them.
@@ -218,28 +293,38 @@ void frmFirmware::LayoutFrames(bool debugMode) {
   bottom = place(fraLocal, bottom + margin, Px(3300));
   if (debugMode) bottom = place(fraVNA, bottom + margin, Px(4400));
   bottom = place(picControls, bottom + margin, Px(500));
-  setFixedSize(width + Px(120), bottom + Px(180) - margin);
+  setFixedSize(width + Px(120), bottom + Px(180));
 }
 
 void frmFirmware::ReadTicks() {
-  auto& rows = m_fm.RemoteRows();
-  for (int i = 0; i < lvwVNAFiles->topLevelItemCount() && i < static_cast<int>(rows.size()); ++i)
-    rows[i].Checked = lvwVNAFiles->topLevelItem(i)->checkState(0) == Qt::Checked;
-  auto& up = m_fm.UploadRows();
-  for (int i = 0; i < lvwPCFiles->topLevelItemCount() && i < static_cast<int>(up.size()); ++i)
-    up[i].Checked = lvwPCFiles->topLevelItem(i)->checkState(0) == Qt::Checked;
+  auto read = [](QTreeWidget* list, auto& rows) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      const int row = RowOf(list->topLevelItem(i));
+      if (row >= 0 && row < static_cast<int>(rows.size()))
+        rows[static_cast<size_t>(row)].Checked = list->topLevelItem(i)->checkState(0) == Qt::Checked;
+    }
+  };
+  read(lvwVNAFiles, m_fm.RemoteRows());
+  read(lvwPCFiles, m_fm.UploadRows());
 }
 
 void frmFirmware::cmdBrowseLocal_Click() {
-  const QStringList names = QFileDialog::getOpenFileNames(
-      this, "VNA Firmware file(s)", Q(m_fm.LocalFile),
-      "VNA Firmware files (.VFW) (*.VFW *.vfw);;All files (*)");
-  if (names.isEmpty()) return;
-  m_fm.LocalFile = names.first().toStdString();
-  std::vector<std::string> list;
-  for (const auto& n : names) list.push_back(n.toStdString());
+  Collection<std::string> names;
+  const bool shown = Guarded("frmFirmware.cmdBrowseLocal_Click", [&] {
+    const char* filter = m_debugMode ? "VNA Firmware files (.VFW)|*.VFW|VNA Cal files (.CAL)|*.CAL|"
+                                       "VNA All files (.VFW,.CAL,.TXT)|*.VFW;*.CAL;*.TXT|All files          (*.*)|*.*"
+                                     : "VNA Firmware files (.VFW)|*.VFW|All files          (*.*)|*.*";
+    names = ShowFileDialog(*cdbFile, AppOptions.get(), m_fm.LocalFile, "VNA Firmware file(s)", filter,
+                           m_debugMode ? 3 : 1, m_debugMode ? "*.VFW;*.CAL" : "*.VFW", true, true);
+  });
+  if (!shown || names.Count() == 0) return;
   ReadTicks();
-  m_fm.AddFiles(list);
+  Guarded("frmFirmware.cmdBrowseLocal_Click", [&] {
+    m_fm.LocalFile = names.Item(1);
+    std::vector<std::string> list;
+    for (int32_t i = 1; i <= names.Count(); ++i) list.push_back(names.Item(i));
+    m_fm.AddFiles(list);
+  });
   Refresh();
 }
 
@@ -248,19 +333,26 @@ void frmFirmware::Changed() {
 }
 
 void frmFirmware::ShowViewer(const std::string& name, const std::string& text) {
-  auto* viewer = new frmViewText(this);
-  viewer->setAttribute(Qt::WA_DeleteOnClose);
-  viewer->Load();
-  if (!viewer->ShowText(name, text)) {
-    QApplication::beep();
-    viewer->deleteLater();
-    return;
-  }
-  viewer->show();
+  Guarded("frmFirmware.ShowViewer", [&] {
+    auto* viewer = new frmViewText(this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->Load();
+    if (!viewer->ShowText(name, text)) {
+      QApplication::beep();
+      viewer->deleteLater();
+      return;
+    }
+    viewer->show();
+  });
 }
 
 void frmFirmware::Refresh() {
   m_refreshing = true;
+  Guarded("frmFirmware.Refresh", [&] { RefreshLists(); });
+  m_refreshing = false;
+}
+
+void frmFirmware::RefreshLists() {
   const auto info = m_fm.Info();
   fraVNAVersion->setTitle(Q(info.Caption));
   lvwVNAInfo->clear();
@@ -273,32 +365,53 @@ void frmFirmware::Refresh() {
   cmdFormat->setEnabled(e.Format);
   cmdSetSerial->setEnabled(e.SetSerial);
 
+  // Sorting is switched off while the rows go in, so each lands where its row number says.
+  const bool sortFiles = lvwVNAFiles->isSortingEnabled(), sortUpload = lvwPCFiles->isSortingEnabled();
+  lvwVNAFiles->setSortingEnabled(false);
+  lvwPCFiles->setSortingEnabled(false);
   lvwPCFiles->clear();
+  int row = 0;
   for (const auto& r : m_fm.UploadRows()) {
     QStringList cols;
     for (const auto& c : r.Columns()) cols << Q(c);
     auto* item = new QTreeWidgetItem(cols);
+    item->setData(0, kRowRole, row++);
     item->setCheckState(0, r.Checked ? Qt::Checked : Qt::Unchecked);
     item->setIcon(0, ImageIcon(r.File->ImageType ? "Image" : "DOCUMENT"));
     for (int c = 0; c < cols.size(); ++c) item->setForeground(c, RowColour(r.Blue ? 0xFF0000 : 0));
     lvwPCFiles->addTopLevelItem(item);
   }
   lvwVNAFiles->clear();
+  row = 0;
   for (const auto& r : m_fm.RemoteRows()) {
     auto* item = new QTreeWidgetItem(QStringList{Q(r.Base), Q(r.Ext), Q(r.Bytes), Q(r.Date), Q(r.Time), Q(r.Attributes)});
+    item->setData(0, kRowRole, row++);
     item->setCheckState(0, r.Checked ? Qt::Checked : Qt::Unchecked);
     item->setIcon(0, ImageIcon(r.Icon));
     for (int c = 0; c < 6; ++c) item->setForeground(c, RowColour(r.Colour));
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     lvwVNAFiles->addTopLevelItem(item);
   }
-  if (m_fm.RemoteCurFileIndex() > 0 && m_fm.RemoteCurFileIndex() <= lvwVNAFiles->topLevelItemCount()) {
-    auto* cur = lvwVNAFiles->topLevelItem(m_fm.RemoteCurFileIndex() - 1);
+  lvwVNAFiles->setSortingEnabled(sortFiles);
+  lvwPCFiles->setSortingEnabled(sortUpload);
+  // When rows come or go, columns too narrow for them widen; a column the user made narrower
+  // stays so until then.
+  auto fit = [](QTreeWidget* list, int& shown) {
+    if (list->topLevelItemCount() == shown) return;
+    shown = list->topLevelItemCount();
+    for (int c = 0; c < list->columnCount(); ++c) {
+      const int now = list->columnWidth(c);
+      list->resizeColumnToContents(c);
+      if (list->columnWidth(c) < now) list->setColumnWidth(c, now);
+    }
+  };
+  fit(lvwVNAFiles, m_shownFiles);
+  fit(lvwPCFiles, m_shownUpload);
+  if (QTreeWidgetItem* cur = ItemOfRow(lvwVNAFiles, m_fm.RemoteCurFileIndex() - 1)) {
     lvwVNAFiles->setCurrentItem(cur);
     lvwVNAFiles->scrollToItem(cur);
   }
-  for (QTreeWidget* l : {lvwPCFiles, lvwVNAFiles})
-    for (int c = 0; c < l->columnCount(); ++c) l->resizeColumnToContents(c);
+  if (txtSavePath->text() != Q(m_fm.SavePath)) txtSavePath->setText(Q(m_fm.SavePath));  // Save asks for it
   lblFileStats->setText(Q(m_fm.FileStats).replace("\r\n", "\n"));
   lblRemoteCommandState->setText(Q(m_fm.RemoteCommandState()));
   lblRemoteOperationState->setText(Q(clsFirmwareManager::OperationStateText(m_fm.RemoteOperationState())));
@@ -309,5 +422,4 @@ void frmFirmware::Refresh() {
   };
   bar(pgbFiles, m_fm.FilesBar);
   bar(pgbBytes, m_fm.BytesBar);
-  m_refreshing = false;
 }

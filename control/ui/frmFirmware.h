@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "control/clsFirmwareManager.h"
+#include "foundation/modFileDialog.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -25,7 +26,9 @@ class frmFirmware : public QDialog, private clsFirmwareManager::IView {
   explicit frmFirmware(QWidget* parent = nullptr);
   ~frmFirmware() override;
 
-  // Opens the file channel over the transport; debugMode shows the "VNA files" frame.
+  // Restores the position, "LocalFile", "SavePath" and both lists' settings (section
+  // "frmFirmware"), then opens the file channel over the transport; debugMode shows the "VNA files"
+  // frame and widens Browse's filter. Unload saves them back.
   void Load(std::shared_ptr<clsVNACommand> command, std::shared_ptr<clsTransport> transport, bool debugMode);
   void Unload();
   bool Loaded() const { return m_fm.Loaded; }
@@ -54,6 +57,8 @@ class frmFirmware : public QDialog, private clsFirmwareManager::IView {
   QWidget* picControls = nullptr;
   QPushButton* cmdClose = nullptr;
   QTimer* tmrTimeOut = nullptr;
+  // Browse's open dialog (the platform's file dialog; tests put their own in).
+  std::unique_ptr<ICommonDialog> cdbFile;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -64,7 +69,15 @@ class frmFirmware : public QDialog, private clsFirmwareManager::IView {
   void LayoutFrames(bool debugMode);
   void ReadTicks();
   void cmdBrowseLocal_Click();
+  void tmrTimeOut_Timer();
+  void RefreshLists();
+  // Runs a handler's step; an unexpected failure goes to the error report, whose answer says
+  // whether the handler goes on.
+  template <class F>
+  bool Guarded(const char* source, F&& step);
 
   clsFirmwareManager m_fm;
   bool m_refreshing = false;
+  bool m_debugMode = false;
+  int m_shownFiles = -1, m_shownUpload = -1;  // rows shown at the last fit; -1 before the first
 };

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 
 #include "foundation/ui/QtColors.h"
+#include "foundation/ui/frmMyInputBox.h"
 
 namespace {
 
@@ -50,6 +51,25 @@ int32_t ResultOf(int button) {
 }
 
 }  // namespace
+
+QtAppHooks::QtAppHooks() = default;
+
+QtAppHooks::~QtAppHooks() { delete m_inputBox.data(); }
+
+std::string QtAppHooks::InputBox(const std::string& prompt, const std::string& title,
+                                 const std::string& defaultText) {
+  if (!HaveGui()) {
+    std::fprintf(stderr, "%s: %s (no answer)\n", title.c_str(), ToQt(prompt).toStdString().c_str());
+    return {};
+  }
+  if (!m_inputBox) m_inputBox = new frmMyInputBox();
+  if (!title.empty()) m_inputBox->setWindowTitle(QString::fromStdString(title));
+  const bool busy = m_busy;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  std::optional<std::string> answer = m_inputBox->GetText(prompt, defaultText);
+  if (busy) QApplication::restoreOverrideCursor();
+  return answer.value_or(std::string());
+}
 
 int32_t QtAppHooks::ShowMessage(const std::string& prompt, int32_t buttons, const std::string& title) {
   if (!HaveGui()) {

@@ -9,13 +9,22 @@
 
 class QPlainTextEdit;
 class QWidget;
+class frmMyInputBox;
 
 // The screen side of the core's hooks on Qt: message boxes, beep, busy cursor, the system
 // colours of the palette, the main window's debug box and indicators. Without a GUI (no
 // QApplication) boxes are written to the standard error stream and answer their first button.
 class QtAppHooks : public IAppHooks {
  public:
+  QtAppHooks();
+  ~QtAppHooks() override;
+  QtAppHooks(const QtAppHooks&) = delete;
+  QtAppHooks& operator=(const QtAppHooks&) = delete;
+
   int32_t ShowMessage(const std::string& prompt, int32_t buttons, const std::string& title) override;
+  // The program's input box (frmMyInputBox, kept loaded between questions) with that title; an
+  // empty title keeps the box's own. Cancel gives the empty text; without a GUI it asks nothing.
+  std::string InputBox(const std::string& prompt, const std::string& title, const std::string& defaultText) override;
   void Beep() override;
   void SetBusyCursor(bool busy) override;
   bool BusyCursor() const override { return m_busy; }
@@ -33,6 +42,7 @@ class QtAppHooks : public IAppHooks {
  private:
   QPointer<QPlainTextEdit> m_debugBox;
   std::map<std::pair<int, int>, QPointer<QWidget>> m_indicators;
+  QPointer<frmMyInputBox> m_inputBox;
   bool m_busy = false;
 };
 

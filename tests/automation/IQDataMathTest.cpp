@@ -3,11 +3,15 @@
 // the two-array operations with their size rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "automation/axroIQ.h"
 #include "automation/axroIQData.h"
 #include "platform/Error.h"
 #include "tests/support/ErrorOf.h"
@@ -34,6 +38,18 @@ std::vector<cplx> PointsOf(const axroIQData& d) {
   std::vector<cplx> v;
   for (int32_t k = 0; k < d.Size(); ++k) v.emplace_back(d.IValue(k), d.QValue(k));
   return v;
+}
+
+// How many doubles lie between a and b: the conversions take their logarithm and arctangent in a
+// form of their own, within 2 units in the last place of the C library's log10 and 1 of its atan
+// (3 for a phase in degrees).
+int64_t Ulps(double a, double b) {
+  auto ordered = [](double v) {
+    const auto u = std::bit_cast<int64_t>(v);
+    return u < 0 ? std::numeric_limits<int64_t>::min() - u : u;
+  };
+  const int64_t x = ordered(a), y = ordered(b);
+  return x > y ? x - y : y - x;
 }
 
 // What every operation's result looks like apart from its points.
@@ -66,17 +82,64 @@ TEST(AutomationIQDataMath, DecibelsAndPhase) {
     const double power = p.real() * p.real() + p.imag() * p.imag();
     const double wantDb = power == 0 ? -400 : 10 * std::log10(power);
     EXPECT_EQ(amp[k], std::sqrt(power)) << k;
-    EXPECT_EQ(db[k], wantDb) << k;
-    EXPECT_EQ(adb[k], wantDb) << k;
-    EXPECT_EQ(ph[k], PhaseRule(p) * 180 / kPi) << k;
+    EXPECT_LE(Ulps(db[k], wantDb), 2) << k;
+    EXPECT_EQ(adb[k], db[k]) << k;
+    EXPECT_LE(Ulps(ph[k], PhaseRule(p) * 180 / kPi), 3) << k;
     EXPECT_EQ(d->AmpValue(static_cast<int32_t>(k)), std::sqrt(power)) << k;
-    EXPECT_EQ(d->AmpValueDB(static_cast<int32_t>(k)), wantDb) << k;
+    EXPECT_EQ(d->AmpValueDB(static_cast<int32_t>(k)), db[k]) << k;
   }
   // The pinned phases: -1 + j0 → 0, -1 + j1 → 3π/4, 0 - j2 → -π/2, and -400 for the zero point.
   EXPECT_EQ(ph[1], 0);
   EXPECT_NEAR(ph[2], 135, 1e-12);
   EXPECT_EQ(ph[3], -90);
   EXPECT_EQ(db[4], -400);
+}
+
+// The array conversion runs two points at a time; each point gets the same bits as the single
+// members give it, stays within the bound of the library functions, and an odd count or a bad
+// point anywhere changes nothing of that.
+TEST(AutomationIQDataMath, ArrayConversionMatchesSinglePoints) {
+  std::vector<cplx> pts;
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  auto next = [&] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return static_cast<double>(seed >> 11) * 0x1p-52 - 1.0;  // [-1, 1)
+  };
+  for (int k = 0; k < 20001; ++k) {
+    const double scale = std::ldexp(1.0, static_cast<int>(k % 41) * 12 - 240);  // 2^-240 .. 2^240
+    pts.emplace_back(next() * scale, next() * scale);
+  }
+  // The axes, the origin, the steps between the arctangent's ranges and subnormal squares.
+  for (double v : {0.0, -0.0, 0.4375, 0.6875, 1.1875, 2.4375, 1e-160, 1e150})
+    for (const cplx& p : {cplx(1, v), cplx(-1, v), cplx(v, 1), cplx(v, -1), cplx(v, v)}) pts.push_back(p);
+  auto d = Of(pts);
+  Doubles adb, ph, db;
+  d->GetAmpPhaseValuesDbDegrees(adb, ph);
+  d->GetAmpValuesDb(db);
+  ASSERT_EQ(adb.size(), pts.size());
+  int64_t worstDb = 0, worstPhase = 0;
+  for (size_t k = 0; k < pts.size(); ++k) {
+    const cplx p = pts[k];
+    const double power = p.real() * p.real() + p.imag() * p.imag();
+    const double wantDb = power == 0 && p == cplx(0, 0) ? -400 : 10 * std::log10(power);
+    const axroIQ single(p.real(), p.imag());
+    ASSERT_EQ(adb[k], db[k]) << k;
+    ASSERT_EQ(adb[k], d->AmpValueDB(static_cast<int32_t>(k))) << k;
+    ASSERT_EQ(ph[k], single.Phi180()) << k;
+    worstDb = std::max(worstDb, Ulps(adb[k], wantDb));
+    worstPhase = std::max(worstPhase, Ulps(ph[k], PhaseRule(p) * 180 / kPi));
+  }
+  EXPECT_LE(worstDb, 2);
+  EXPECT_LE(worstPhase, 3);  // 1 in radians, then the two roundings of the degrees
+  // One bad point among good ones raises its error, wherever it lies.
+  for (size_t at : {size_t{0}, size_t{1}, pts.size() - 1}) {
+    auto withBad = Of(pts);
+    withBad->SetIValue(static_cast<int32_t>(at), std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(ErrorOf([&] { withBad->GetAmpPhaseValuesDbDegrees(adb, ph); }), RtErr::InvalidCall) << at;
+    withBad->SetIValue(static_cast<int32_t>(at), 1e-300);
+    withBad->SetQValue(static_cast<int32_t>(at), 1e300);  // Q/I overflows
+    EXPECT_EQ(ErrorOf([&] { withBad->GetAmpPhaseValuesDbDegrees(adb, ph); }), RtErr::Overflow) << at;
+  }
 }
 
 TEST(AutomationIQDataMath, Impedances) {

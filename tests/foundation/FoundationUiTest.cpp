@@ -2,6 +2,8 @@
 
 #include <QColorDialog>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include "foundation/ui/QtFormPlacement.h"
 #include "foundation/ui/QtListView.h"
 #include "foundation/ui/clsColorPicker.h"
+#include "foundation/ui/frmMyInputBox.h"
 #include "platform/Error.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/ScopedOptions.h"
@@ -103,6 +106,29 @@ TEST_F(QtFoundation, MessageBoxesWithIconButtonsAndAnswers) {
   });
   EXPECT_EQ(ShowMessage("Delete?", MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2), MsgBox::ResultNo);
   EXPECT_EQ(icon, QMessageBox::Question);
+}
+
+TEST_F(QtFoundation, InputBoxAsksOnTheProgramsOwnBox) {
+  QString prompt, title, start;
+  WhenModal<frmMyInputBox>([&](frmMyInputBox* b) {
+    prompt = b->lblPrompt->text();
+    title = b->windowTitle();
+    start = b->txtInput->text();
+    b->txtInput->setText("/tmp/out");
+    b->cmdOK->click();
+  });
+  EXPECT_EQ(AppHooks()->InputBox("Save to path", "Torvan", "/home"), "/tmp/out");
+  EXPECT_EQ(prompt, "Save to path");
+  EXPECT_EQ(title, "Torvan");
+  EXPECT_EQ(start, "/home");
+
+  // Cancel answers the empty text; the same box asks again.
+  WhenModal<frmMyInputBox>([&](frmMyInputBox* b) {
+    start = b->txtInput->text();
+    b->cmdCancel->click();
+  });
+  EXPECT_EQ(AppHooks()->InputBox("Again", "", "second"), "");
+  EXPECT_EQ(start, "second");
 }
 
 TEST_F(QtFoundation, ColourPicker) {

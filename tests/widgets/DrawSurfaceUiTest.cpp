@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDrag>
 #include <QMimeData>
+
+#include <string>
+#include <vector>
 #include <QTest>
 
 #include "drawing/modGdi.h"
@@ -107,6 +111,66 @@ TEST(DrawSurfaceUi, DropReportsHostPoint) {
   EXPECT_FLOAT_EQ(dy, 70);
   EXPECT_EQ(text, "trace");
   EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+}
+
+// A drag target in place of the platform's: it reads the text, changes its mind once and takes
+// the given action.
+class DragProbe : public uctDrawSurface {
+ public:
+  using uctDrawSurface::uctDrawSurface;
+  Qt::DropAction take = Qt::MoveAction;
+  Qt::DropActions offered;
+  QString read;
+  int runs = 0;
+
+ protected:
+  Qt::DropAction RunDrag(QDrag* drag, Qt::DropActions allowed) override {
+    ++runs;
+    offered = allowed;
+    emit drag->actionChanged(Qt::CopyAction);
+    read = drag->mimeData()->text();
+    emit drag->actionChanged(take);
+    return take;
+  }
+};
+
+TEST(DrawSurfaceUi, DragFromTheSurfaceAsksItsHost) {
+  Host h;
+  DragProbe s(&h.window);
+  std::vector<std::string> seen;
+  int32_t allowed = 0;
+  s.OLEStartDrag.Connect([&](QMimeData*& d, int32_t& effects) {
+    seen.push_back("start");
+    allowed = effects;
+    d->setData("text/plain", QByteArray());  // declared, given on demand
+    effects = 2;                             // move only
+  });
+  s.OLESetData.Connect([&](QMimeData*& d, int16_t& format) {
+    seen.push_back("set " + std::to_string(format));
+    d->setText("Trc1");
+  });
+  s.OLEGiveFeedback.Connect([&](int32_t& effect, bool& cursors) {
+    seen.push_back("feedback " + std::to_string(effect));
+    EXPECT_TRUE(cursors);
+  });
+  s.OLECompleteDrag.Connect([&](int32_t& effect) { seen.push_back("complete " + std::to_string(effect)); });
+
+  EXPECT_EQ(s.OLEDrag(), 2);
+  EXPECT_EQ(allowed, 3) << "copy and move offered to the host";
+  EXPECT_EQ(s.offered, Qt::DropActions(Qt::MoveAction));
+  EXPECT_EQ(s.read, "Trc1");
+  EXPECT_EQ(seen, (std::vector<std::string>{"start", "feedback 1", "set 1", "feedback 2", "complete 2"}));
+
+  // A host that allows nothing starts no drag.
+  s.OLEStartDrag.Connect([&](QMimeData*&, int32_t& effects) { effects = 0; });
+  seen.clear();
+  EXPECT_EQ(s.OLEDrag(), 0);
+  EXPECT_EQ(s.runs, 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"start"}));
+
+  EXPECT_EQ(uctDrawSurface::DataFormatOf("text/uri-list"), 15);
+  EXPECT_EQ(uctDrawSurface::MimeTypeOf(2), "application/x-qt-image");
+  EXPECT_EQ(uctDrawSurface::DataFormatOf("application/x-other"), 0);
 }
 
 TEST(TransparentUi, ShowsOnlyTheDrawing) {

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QLineEdit>
+#include <QTreeWidget>
+
+#include "platform/EventLoop.h"
 #include <QWidget>
 
 #include "platform/PropertyBag.h"
@@ -15,6 +18,7 @@
 #include "widgets/ui/uctLed.h"
 #include "widgets/ui/uctProgress.h"
 #include "widgets/ui/uctDrawSurface.h"
+#include "widgets/ui/uctSortIcon.h"
 #include "widgets/ui/uctTransparent.h"
 #include "widgets/ui/uctTvpControl.h"
 #include "widgets/ui/uctScrollbar.h"
@@ -248,6 +252,29 @@ void GrabDrawSurfaces(const GrabSaver& save) {
   }
 }
 
+void GrabSortIcon(const GrabSaver& save) {
+  PlainEventLoop loop;
+  Frame f(360, 170);
+  QTreeWidget list(&f.window);
+  list.setGeometry(10, 10, 340, 150);
+  list.setRootIsDecorated(false);
+  list.setHeaderLabels({"Trace", "Points", "Start", "Stop"});
+  for (const auto& r : {QStringList{"S11", "201", "1 MHz", "3 GHz"}, QStringList{"S21", "1001", "10 MHz", "6 GHz"},
+                        QStringList{"S12", "401", "300 kHz", "1.5 GHz"}})
+    list.addTopLevelItem(new QTreeWidgetItem(r));
+  for (int c = 0; c < 4; ++c) list.setColumnWidth(c, 80);
+  list.setSortingEnabled(true);
+  list.sortByColumn(1, Qt::DescendingOrder);
+  uctSortIcon icon(&f.window, loop);
+  f.Show();
+  icon.SetListView(&list);
+  loop.Advance(uctSortIcon::TimerInterval);
+  icon.raise();
+  QApplication::processEvents();
+  save(&f.window, "uctSortIcon");
+  icon.SetListView(nullptr);
+}
+
 }  // namespace
 
 void GrabWidgets(const GrabSaver& save) {
@@ -258,4 +285,5 @@ void GrabWidgets(const GrabSaver& save) {
   GrabProgress(save);
   GrabTvpControls(save);
   GrabDrawSurfaces(save);
+  GrabSortIcon(save);
 }

@@ -1,8 +1,10 @@
 #include "widgets/ui/uctDrawSurface.h"
 
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include "widgets/ui/uctButton.h"
 
@@ -22,7 +24,85 @@ Qt::DropAction ActionOf(int32_t effect) {
   return Qt::IgnoreAction;
 }
 
+Qt::DropActions ActionsOf(int32_t effects) {
+  Qt::DropActions a;
+  if (effects & 1) a |= Qt::CopyAction;
+  if (effects & 2) a |= Qt::MoveAction;
+  return a;
+}
+
+// The data of a drag that this control started: a format declared without data is asked of the
+// host (OLESetData) when a target first reads it.
+class SurfaceDragData : public QMimeData {
+ public:
+  explicit SurfaceDragData(uctDrawSurface* surface) : m_surface(surface) {}
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    auto* self = const_cast<SurfaceDragData*>(this);
+    const auto declaredEmpty = [&] {
+      const QVariant v = QMimeData::retrieveData(mimeType, QMetaType::fromType<QByteArray>());
+      return !v.isValid() || v.toByteArray().isEmpty();
+    };
+    if (m_surface && !m_asking && formats().contains(mimeType) && declaredEmpty()) {
+      m_asking = true;
+      QMimeData* d = self;
+      int16_t format = uctDrawSurface::DataFormatOf(mimeType);
+      m_surface->OLESetData(d, format);
+      m_asking = false;
+    }
+    return QMimeData::retrieveData(mimeType, type);
+  }
+
+ private:
+  QPointer<uctDrawSurface> m_surface;
+  mutable bool m_asking = false;
+};
+
 }  // namespace
+
+int16_t uctDrawSurface::DataFormatOf(const QString& mime) {
+  if (mime == "text/plain") return 1;
+  if (mime == "application/x-qt-image") return 2;
+  if (mime == "text/uri-list") return 15;
+  if (mime == "text/rtf") return -16639;
+  return 0;
+}
+
+QString uctDrawSurface::MimeTypeOf(int16_t format) {
+  switch (format) {
+    case 1: return "text/plain";
+    case 2: return "application/x-qt-image";
+    case 15: return "text/uri-list";
+    case -16639: return "text/rtf";
+    default: return {};
+  }
+}
+
+int32_t uctDrawSurface::OLEDrag() {
+  auto* data = new SurfaceDragData(this);
+  QMimeData* d = data;
+  int32_t allowed = 1 | 2;
+  OLEStartDrag(d, allowed);
+  allowed &= 1 | 2;
+  if (allowed == 0) {
+    delete data;
+    return 0;
+  }
+  auto* drag = new QDrag(this);  // owns the data from here on
+  drag->setMimeData(data);
+  connect(drag, &QDrag::actionChanged, this, [this](Qt::DropAction action) {
+    int32_t effect = EffectOf(action);
+    bool defaultCursors = true;
+    OLEGiveFeedback(effect, defaultCursors);
+  });
+  int32_t effect = EffectOf(RunDrag(drag, ActionsOf(allowed)));
+  drag->deleteLater();
+  OLECompleteDrag(effect);
+  return effect;
+}
+
+Qt::DropAction uctDrawSurface::RunDrag(QDrag* drag, Qt::DropActions allowed) { return drag->exec(allowed); }
 
 uctDrawSurface::uctDrawSurface(QWidget* parent) : DrawSurfaceBase(parent) { setAcceptDrops(true); }
 
