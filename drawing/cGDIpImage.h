@@ -157,7 +157,7 @@ class cGDIpImage : public IGdipImage, public IGdipTokenUser {
   void SetMultiImage(std::shared_ptr<cGDIpMultiImage> list, std::unique_ptr<FrameSet> frames);
   bool LoadIconEntry(uint32_t selector, int32_t flags);
   bool LoadAlphaBitmap(const ByteArray& bytes, int32_t flags);
-  bool RasterizeMetafile(const Source& source, int32_t flags, int32_t pictureType);
+  bool RasterizeMetafile(const Source& source, int32_t flags);
   bool LoadDecoded(const std::shared_ptr<const ByteArray>& bytes, int32_t kind, int32_t flags, bool clearAttributes);
   bool IconFileBytes(ByteArray& out) const;
   // The image to encode for a save, or a null image.

@@ -194,7 +194,7 @@ bool cGDIpImage::LoadDecoded(const std::shared_ptr<const ByteArray>& bytes, int3
                              bool clearAttributes) {
   const int32_t code = clearAttributes ? 0 : m_FlipCode;
   if (kind == 4) {
-    if (!RasterizeMetafile(Source{bytes, nullptr}, flags, 0)) return false;
+    if (!RasterizeMetafile(Source{bytes, nullptr}, flags)) return false;
     m_ImageType = kind;
     return true;
   }
@@ -433,7 +433,7 @@ bool cGDIpImage::LoadIconEntry(uint32_t selector, int32_t flags) {
   return true;
 }
 
-bool cGDIpImage::RasterizeMetafile(const Source& source, int32_t flags, int32_t) {
+bool cGDIpImage::RasterizeMetafile(const Source& source, int32_t flags) {
   ByteArray local;
   const ByteArray* bytes = source.bytes.get();
   int64_t wHM = 0, hHM = 0;
@@ -490,7 +490,7 @@ bool cGDIpImage::LoadPicture_stdPicture(const std::shared_ptr<StdPicture>& pictu
     }
     case StdPicture::PicTypeEnhMetafile:
     case StdPicture::PicTypeMetafile:
-      if (!RasterizeMetafile(Source{nullptr, picture}, flags, picture->Type())) return false;
+      if (!RasterizeMetafile(Source{nullptr, picture}, flags)) return false;
       m_ImageType = picture->Type() == StdPicture::PicTypeEnhMetafile ? 5 : 4;
       return true;
     case StdPicture::PicTypeIcon: {

@@ -314,7 +314,8 @@ inline Bytes Wmf() {
   return b;
 }
 
-// Runs a Python script with the file's path as sys.argv[1] and returns what it prints.
+// Runs a script under Debian's Python (where its imaging library is installed) with the file's
+// path as sys.argv[1] and returns what it prints.
 inline std::string Pil(const Bytes& file, const std::string& script, const std::string& ext) {
   const auto path = TempPath("out." + ext);
   const auto code = TempPath("check.py");
@@ -323,7 +324,7 @@ inline std::string Pil(const Bytes& file, const std::string& script, const std::
     std::ofstream py(code);
     py << "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n" << script << "\n";
   }
-  const std::string cmd = "python3 '" + code.string() + "' '" + path.string() + "' 2>&1";
+  const std::string cmd = "/usr/bin/python3 '" + code.string() + "' '" + path.string() + "' 2>&1";
   std::string out;
   if (FILE* p = ::popen(cmd.c_str(), "r")) {
     char buf[512];

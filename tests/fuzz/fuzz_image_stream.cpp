@@ -55,9 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   image.SetMirrored(2);
   checkSize();
-  // Every kind but Exif can be saved as it came: its bytes kept, or a new encoding.
+  // Bitmaps, GIF, JPEG, metafiles, PNG and TIFF can be saved as they came: their bytes kept, or
+  // a new encoding. (Exif pictures, and icons that Qt's reader took, have no original format.)
   std::vector<uint8_t> out;
-  if (!image.SaveAsOriginalFormat(out) && image.ImageType() != 9) std::abort();
+  const int32_t kind = image.ImageType();
+  const bool kept = kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 7 || kind == 8;
+  if (!image.SaveAsOriginalFormat(out) && kept) std::abort();
   if (!image.SaveAsPNG(out)) std::abort();
   return 0;
 }
