@@ -159,7 +159,8 @@ class cGDIpImage : public IGdipImage, public IGdipTokenUser {
   bool LoadAlphaBitmap(const ByteArray& bytes, int32_t flags);
   bool RasterizeMetafile(const Source& source, int32_t flags);
   bool LoadDecoded(const std::shared_ptr<const ByteArray>& bytes, int32_t kind, int32_t flags, bool clearAttributes);
-  bool IconFileBytes(ByteArray& out) const;
+  // The icon or cursor file of the current source; nullptr when there is none.
+  const ByteArray* IconFileBytes() const;
   // The image to encode for a save, or a null image.
   QImage ImageToSave(bool applyImageAttributes);
   bool Encode(const char* mime, const QImage& image, int32_t quality, ByteArray& outArray) const;

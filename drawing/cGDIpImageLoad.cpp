@@ -318,21 +318,19 @@ bool cGDIpImage::LoadAlphaBitmap(const ByteArray& b, int32_t flags) {
   return true;
 }
 
-bool cGDIpImage::IconFileBytes(ByteArray& out) const {
-  if (m_Source[0].bytes) {
-    out = *m_Source[0].bytes;
-    return !out.empty();
-  }
-  if (m_Source[0].picture) {
-    out = m_Source[0].picture->SaveAsFile();
-    return !out.empty();
-  }
-  return false;
+const cGDIpImage::ByteArray* cGDIpImage::IconFileBytes() const {
+  const ByteArray* bytes = m_Source[0].bytes ? m_Source[0].bytes.get()
+                           : m_Source[0].picture ? &m_Source[0].picture->SaveAsFile()
+                                                 : nullptr;
+  return bytes && !bytes->empty() ? bytes : nullptr;
 }
 
 bool cGDIpImage::LoadIconEntry(uint32_t selector, int32_t flags) {
-  ByteArray b;
-  if (!IconFileBytes(b) || b.size() < 6) return false;
+  // The source is kept aside: it outlives the release of the old entry and is put back.
+  const Source file = m_Source[0];
+  const ByteArray* bytes = IconFileBytes();
+  if (!bytes || bytes->size() < 6) return false;
+  const ByteArray& b = *bytes;
   const uint64_t n = b.size();
   const uint32_t entry = selector & 0xFF;
   const uint16_t dirType = U16(b, 2), count = U16(b, 4);
@@ -414,9 +412,8 @@ bool cGDIpImage::LoadIconEntry(uint32_t selector, int32_t flags) {
     }
   }
 
-  const Source kept = m_Source[0];
   ClearImageData(flags);
-  m_Source[0] = kept;
+  m_Source[0] = file;
   ApplyFlip(img, m_FlipCode);
   SetImage(m_Index, std::move(img));
   m_PixelFormat = format;
