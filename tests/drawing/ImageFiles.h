@@ -62,7 +62,7 @@ inline uint32_t Stride(int bits, int w) { return static_cast<uint32_t>(((bits * 
 // An icon entry's DIB: header (height doubled), colour table, colour rows and mask rows, both
 // bottom-up. value(x, y) is the index or the packed blue-green-red(-alpha) value of a pixel;
 // masked(x, y) sets its mask bit.
-struct DibSpec {
+struct DibLayout {
   int bits = 8, w = 2, h = 2;
   std::vector<uint32_t> table;  // 0xAARRGGBB as stored (blue first)
   std::function<uint32_t(int, int)> value = [](int, int) { return 0u; };
@@ -70,7 +70,7 @@ struct DibSpec {
   uint32_t colorsUsed = 0;
   bool omitMask = false;
 };
-inline Bytes Dib(const DibSpec& s) {
+inline Bytes Dib(const DibLayout& s) {
   Bytes b;
   PutInfoHeader(b, s.w, s.h * 2, s.bits, s.colorsUsed);
   for (uint32_t c : s.table) Put32(b, c);
@@ -156,7 +156,7 @@ inline Bytes WithExif(const Bytes& jpeg) {
 }
 
 // GIF through giflib.
-struct GifFrameSpec {
+struct GifFrameLayout {
   int left = 0, top = 0, w = 1, h = 1;
   std::vector<uint8_t> pixels;  // w * h palette indices
   int delay = 0;                // hundredths
@@ -174,7 +174,7 @@ inline int GifWrite(GifFileType* f, const GifByteType* data, int n) {
   out->insert(out->end(), data, data + n);
   return n;
 }
-inline Bytes Gif(int sw, int sh, const std::vector<uint32_t>& globalPalette, const std::vector<GifFrameSpec>& frames,
+inline Bytes Gif(int sw, int sh, const std::vector<uint32_t>& globalPalette, const std::vector<GifFrameLayout>& frames,
                  std::optional<uint16_t> loop) {
   Bytes out;
   int err = 0;
@@ -184,7 +184,7 @@ inline Bytes Gif(int sw, int sh, const std::vector<uint32_t>& globalPalette, con
   EGifPutScreenDesc(gif, sw, sh, 8, 0, global);
   GifFreeMapObject(global);
   for (size_t i = 0; i < frames.size(); ++i) {
-    const GifFrameSpec& f = frames[i];
+    const GifFrameLayout& f = frames[i];
     if (i == 0 && loop) {
       EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
       EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");

@@ -39,7 +39,7 @@ struct Fixture {
 
 // A w x h 8-bit icon entry whose every pixel is table entry `index`, unmasked.
 Bytes PlainEntry(int w, int h, uint32_t color) {
-  imgfiles::DibSpec s;
+  imgfiles::DibLayout s;
   s.bits = 8;
   s.w = w;
   s.h = h;
@@ -137,12 +137,12 @@ TEST(GdipImageLoad, CursorAndPngEntriesSetTheirKinds) {
 TEST(GdipImageLoad, IconEntriesDecodeEveryBitCountWithTheirMask) {
   struct Case {
     const char* name;
-    imgfiles::DibSpec spec;
+    imgfiles::DibLayout layout;
     uint32_t topLeft, bottomRight;  // expected ARGB
     int32_t format;
   };
-  auto spec = [](int bits, std::vector<uint32_t> table, std::function<uint32_t(int, int)> value) {
-    imgfiles::DibSpec s;
+  auto layout = [](int bits, std::vector<uint32_t> table, std::function<uint32_t(int, int)> value) {
+    imgfiles::DibLayout s;
     s.bits = bits;
     s.w = 3;
     s.h = 2;
@@ -154,23 +154,23 @@ TEST(GdipImageLoad, IconEntriesDecodeEveryBitCountWithTheirMask) {
   // 16 bits: red 31, green 16, blue 1 -> 255, 16 * 256 / 31 = 132, 256 / 31 = 8.
   const uint32_t rgb555 = (31u << 10) | (16u << 5) | 1u;
   const Case cases[] = {
-      {"1 bit", spec(1, {0xFF000000u, 0x00FFFFFFu}, [](int x, int) { return x == 0 ? 1u : 0u; }), 0xFFFFFFFFu, 0xFF000000u,
+      {"1 bit", layout(1, {0xFF000000u, 0x00FFFFFFu}, [](int x, int) { return x == 0 ? 1u : 0u; }), 0xFFFFFFFFu, 0xFF000000u,
        cGDIpImage::PixelFormat1bppIndexed},
-      {"2 bits", spec(2, {0x00000000u, 0x00112233u, 0x00445566u, 0x00778899u}, [](int x, int) { return x == 0 ? 3u : 1u; }),
+      {"2 bits", layout(2, {0x00000000u, 0x00112233u, 0x00445566u, 0x00778899u}, [](int x, int) { return x == 0 ? 3u : 1u; }),
        0xFF778899u, 0x00112233u, cGDIpImage::PixelFormat4bppIndexed},
-      {"4 bits", spec(4, std::vector<uint32_t>(16, 0x00ABCDEFu), [](int, int) { return 15u; }), 0xFFABCDEFu, 0x00ABCDEFu,
+      {"4 bits", layout(4, std::vector<uint32_t>(16, 0x00ABCDEFu), [](int, int) { return 15u; }), 0xFFABCDEFu, 0x00ABCDEFu,
        cGDIpImage::PixelFormat4bppIndexed},
-      {"16 bits", spec(16, {}, [&](int, int) { return rgb555; }), 0xFFFF8408u, 0x00FF8408u,
+      {"16 bits", layout(16, {}, [&](int, int) { return rgb555; }), 0xFFFF8408u, 0x00FF8408u,
        cGDIpImage::PixelFormat16bppRGB555},
-      {"24 bits", spec(24, {}, [](int x, int) { return x == 0 ? 0x102030u : 0x405060u; }), 0xFF102030u, 0x00405060u,
+      {"24 bits", layout(24, {}, [](int x, int) { return x == 0 ? 0x102030u : 0x405060u; }), 0xFF102030u, 0x00405060u,
        cGDIpImage::PixelFormat24bppRGB},
-      {"32 bits keep their alpha", spec(32, {}, [](int x, int) { return x == 0 ? 0x40102030u : 0xC0405060u; }), 0x40102030u,
+      {"32 bits keep their alpha", layout(32, {}, [](int x, int) { return x == 0 ? 0x40102030u : 0xC0405060u; }), 0x40102030u,
        0xC0405060u, cGDIpImage::PixelFormat32bppARGB},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
-    ASSERT_TRUE(f.image.LoadPicture_Stream(imgfiles::IconFile({imgfiles::Dib(c.spec)}), f.token));
+    ASSERT_TRUE(f.image.LoadPicture_Stream(imgfiles::IconFile({imgfiles::Dib(c.layout)}), f.token));
     EXPECT_EQ(f.image.ImageType(), 6);
     EXPECT_EQ(f.image.ColorFormat(), c.format);
     EXPECT_EQ(f.image.GetPixel(0, 0), c.topLeft);
@@ -180,8 +180,8 @@ TEST(GdipImageLoad, IconEntriesDecodeEveryBitCountWithTheirMask) {
 
 TEST(GdipImageLoad, MalformedIconEntriesAreRefused) {
   // Each file passes the directory check, and its entry must not be decoded.
-  auto with = [](std::function<void(imgfiles::DibSpec&)> change, std::function<void(Bytes&)> patch = nullptr) {
-    imgfiles::DibSpec s;
+  auto with = [](std::function<void(imgfiles::DibLayout&)> change, std::function<void(Bytes&)> patch = nullptr) {
+    imgfiles::DibLayout s;
     s.bits = 8;
     s.w = 4;
     s.h = 4;
@@ -197,20 +197,20 @@ TEST(GdipImageLoad, MalformedIconEntriesAreRefused) {
     Bytes file;
   };
   const Case cases[] = {
-      {"colours used beyond 2^bits", with([](imgfiles::DibSpec& s) {
+      {"colours used beyond 2^bits", with([](imgfiles::DibLayout& s) {
          s.bits = 2;
          s.colorsUsed = 5;
          s.table.resize(5);
        })},
-      {"colours used beyond 256", with([](imgfiles::DibSpec& s) {
+      {"colours used beyond 256", with([](imgfiles::DibLayout& s) {
          s.colorsUsed = 300;
          s.table.resize(300);
        })},
-      {"colours used of 0xFFFFFFFF", with([](imgfiles::DibSpec& s) { s.colorsUsed = 0xFFFFFFFFu; })},
-      {"mask rows missing", with([](imgfiles::DibSpec& s) { s.omitMask = true; })},
-      {"width beyond 16384", with([](imgfiles::DibSpec&) {}, [](Bytes& b) { imgfiles::Set32(b, 22 + 4, 16385); })},
-      {"height of 1 (no row)", with([](imgfiles::DibSpec&) {}, [](Bytes& b) { imgfiles::Set32(b, 22 + 8, 1); })},
-      {"header size 0xFFFFFFFF", with([](imgfiles::DibSpec&) {}, [](Bytes& b) { imgfiles::Set32(b, 22, 0xFFFFFFFFu); })},
+      {"colours used of 0xFFFFFFFF", with([](imgfiles::DibLayout& s) { s.colorsUsed = 0xFFFFFFFFu; })},
+      {"mask rows missing", with([](imgfiles::DibLayout& s) { s.omitMask = true; })},
+      {"width beyond 16384", with([](imgfiles::DibLayout&) {}, [](Bytes& b) { imgfiles::Set32(b, 22 + 4, 16385); })},
+      {"height of 1 (no row)", with([](imgfiles::DibLayout&) {}, [](Bytes& b) { imgfiles::Set32(b, 22 + 8, 1); })},
+      {"header size 0xFFFFFFFF", with([](imgfiles::DibLayout&) {}, [](Bytes& b) { imgfiles::Set32(b, 22, 0xFFFFFFFFu); })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,7 +226,7 @@ TEST(GdipImageLoad, MalformedIconEntriesAreRefused) {
 
   // Pixel indices past a short table read as entry 0.
   Fixture f;
-  imgfiles::DibSpec s;
+  imgfiles::DibLayout s;
   s.bits = 4;
   s.w = 2;
   s.h = 2;
@@ -327,7 +327,7 @@ TEST(GdipImageLoad, GifFramesDelaysLoopCountAndPalettes) {
   Fixture f;
   std::vector<uint32_t> palette(256);
   for (uint32_t i = 0; i < 256; ++i) palette[i] = (i << 16) | ((255 - i) << 8) | 7;
-  std::vector<imgfiles::GifFrameSpec> frames(3);
+  std::vector<imgfiles::GifFrameLayout> frames(3);
   for (int i = 0; i < 3; ++i) {
     frames[i].w = 4;
     frames[i].h = 2;
@@ -397,7 +397,7 @@ TEST(GdipImageLoad, GifFramesDelaysLoopCountAndPalettes) {
 
 TEST(GdipImageLoad, SingleFrameGifKeepsItsListAndTakesTheKeptMirroring) {
   Fixture f;
-  imgfiles::GifFrameSpec frame;
+  imgfiles::GifFrameLayout frame;
   frame.w = 2;
   frame.h = 1;
   frame.pixels = {0, 1};
@@ -562,7 +562,7 @@ TEST(GdipImageLoad, MirroredLoadKeepingAttributes) {
 TEST(GdipImageLoad, DamagedFilesOfEveryKindAreRefused) {
   QImage img(8, 8, QImage::Format_RGB32);
   img.fill(Qt::green);
-  std::vector<imgfiles::GifFrameSpec> frames(2);
+  std::vector<imgfiles::GifFrameLayout> frames(2);
   for (auto& fr : frames) {
     fr.w = 8;
     fr.h = 8;

@@ -232,7 +232,7 @@ TEST(GdipImageSave, TurnedClonesAreCroppedToWhatWasDrawn) {
 TEST(GdipImageSave, ClonesCarryTheSourceBytesOrADrawnCopy) {
   auto token = TestToken();
   // A GIF copies with every frame.
-  std::vector<imgfiles::GifFrameSpec> frames(3);
+  std::vector<imgfiles::GifFrameLayout> frames(3);
   for (auto& f : frames) {
     f.w = 2;
     f.h = 2;
