@@ -1,12 +1,17 @@
 #include "drawing/StdPicture.h"
 
 #include <cmath>
+#include <utility>
 
 #include "drawing/RecordingDevice.h"
 #include "drawing/modGdi.h"
 
 StdPicture::StdPicture(int32_t hBitmap, int32_t widthHM, int32_t heightHM)
     : m_handle(hBitmap), m_width(widthHM), m_height(heightHM) {}
+
+StdPicture::StdPicture(int32_t type, std::vector<uint8_t> fileBytes, int32_t widthHM, int32_t heightHM,
+                       int32_t attributes)
+    : m_type(type), m_width(widthHM), m_height(heightHM), m_attributes(attributes), m_bytes(std::move(fileBytes)) {}
 
 StdPicture::~StdPicture() {
   if (m_handle) gdi::DeleteObject(m_handle);

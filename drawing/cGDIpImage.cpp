@@ -4,7 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#include <QColor>
+
 #include "drawing/GdipHandles.h"
+#include "drawing/cGDIpImageFrames.h"
 
 using namespace gdip;
 
@@ -48,6 +51,8 @@ QImage::Format cGDIpImage::QImageFormatOf(int32_t pixelFormat) {
     if (p.code == pixelFormat) return p.format;
   return QImage::Format_Invalid;
 }
+
+cGDIpImage::cGDIpImage() = default;
 
 cGDIpImage::~cGDIpImage() {
   int32_t flags = -1;
@@ -114,14 +119,40 @@ void cGDIpImage::ClearImageData(int32_t& flags) {
     Remove(m_Image[1], Kind::Bitmap);
     m_Image[1] = 0;
     m_Index = 0;
+    m_Source[1] = {};
   }
   if (flags & 4) {
     if (m_Image[0]) Remove(m_Image[0], Kind::Bitmap);
     m_Image[0] = 0;
+    m_Source[0] = {};
     m_Index = 0;
     m_Bounds.width = m_Bounds.height = 0;
-    if (flags & 8) m_ImageType = 0;
+    if (flags & 8) {
+      SetMultiImage(nullptr, nullptr);
+      m_ImageType = 0;
+    }
   }
+}
+
+void cGDIpImage::SetImage(int32_t slot, QImage image) {
+  auto b = std::make_unique<Bitmap>();
+  b->image = std::make_shared<QImage>(std::move(image));
+  if (m_Image[slot]) Remove(m_Image[slot], Kind::Bitmap);
+  m_Image[slot] = Add(std::move(b));
+}
+
+void cGDIpImage::SetMultiImage(std::shared_ptr<cGDIpMultiImage> list, std::unique_ptr<FrameSet> frames) {
+  m_FrameChanged.Reset();
+  // A list handed out by MultiImageInfo may outlive this image's frames: it is left without frames.
+  if (m_MultiImage && m_MultiImage != list) m_MultiImage->InitFromImage(nullptr, 0, 0);
+  m_MultiImage = std::move(list);
+  m_Frames = std::move(frames);
+  if (m_MultiImage)
+    m_FrameChanged = m_MultiImage->FrameChanged.Subscribe([this](int32_t index) { RefreshFrameImage(index, 0); });
+}
+
+std::shared_ptr<cGDIpMultiImage> cGDIpImage::MultiImageInfo() const {
+  return m_MultiImage ? m_MultiImage : std::make_shared<cGDIpMultiImage>();
 }
 
 void cGDIpImage::BuildImageAttributes() {
@@ -166,25 +197,28 @@ void cGDIpImage::BuildImageAttributes() {
   }
 }
 
-bool cGDIpImage::RefreshFrameImage(int32_t, int32_t flags) {
-  if (m_ImageType == 6 || m_ImageType == 10 || (m_ImageType & 32)) return false;
+bool cGDIpImage::RefreshFrameImage(int32_t index, int32_t flags) {
+  if (m_ImageType == 6 || m_ImageType == 10 || (m_ImageType & 32))
+    return LoadIconEntry(static_cast<uint32_t>(index), (flags & ~8) | 1 | 4);
   const QImage* primary = ImageAt(0);
   if (!primary) return false;
-  const int32_t format = PixelFormatOf(primary->format());
+  const int32_t format = m_Frames && m_Frames->pixelFormat ? m_Frames->pixelFormat : PixelFormatOf(primary->format());
   bool result = false;
   const QImage* measured = ImageAt(m_Index);
   if (m_Attributes != 0 || m_FlipCode != 0) {
-    // A copy of the current frame carries the mirroring, so the frame list's source stays intact.
-    auto copy = std::make_unique<Bitmap>();
-    copy->image = std::make_shared<QImage>(primary->copy());
-    if (copy->image->isNull()) {
+    // A PNG copy of the current frame carries the mirroring, so the decoded frames stay intact.
+    ByteArray png;
+    QImage copy;
+    if (Encode("image/png", *primary, 0, png)) copy.loadFromData(png.data(), static_cast<int>(png.size()), "PNG");
+    if (copy.isNull()) {
       measured = nullptr;
     } else {
       ClearImageData(flags |= 1);
-      ApplyFlip(*copy->image, m_FlipCode);
-      measured = copy->image.get();
-      m_Image[1] = Add(std::move(copy));
+      ApplyFlip(copy, m_FlipCode);
+      SetImage(1, std::move(copy));
+      m_Source[1].bytes = std::make_shared<const ByteArray>(std::move(png));
       m_Index = 1;
+      measured = ImageAt(1);
       result = true;
     }
   }
@@ -259,14 +293,15 @@ int32_t cGDIpImage::Height() const { return RoundEven(m_Bounds.height); }
 uint32_t cGDIpImage::GetPixel(int32_t x, int32_t y) const {
   const QImage* img = ImageAt(m_Index);
   if (!img || !img->valid(x, y)) return 0;
-  return img->pixel(x, y);
+  // Colours are read and written without premultiplied alpha, whatever the stored format.
+  return img->pixelColor(x, y).rgba();
 }
 
 bool cGDIpImage::SetPixel(int32_t x, int32_t y, uint32_t argb) {
   QImage* img = ImageAt(m_Index);
   if (!img || !img->valid(x, y)) return false;
   if (img->format() == QImage::Format_Mono || img->format() == QImage::Format_Indexed8) return false;
-  img->setPixel(x, y, argb);
+  img->setPixelColor(x, y, QColor::fromRgba(argb));
   return true;
 }
 
@@ -328,17 +363,8 @@ bool cGDIpImage::UnLockImageBits(int32_t pixelFormat, int32_t width, int32_t hei
 }
 
 std::shared_ptr<IGdipImage> cGDIpImage::CloneImage(int32_t width, int32_t height, bool withImageAttributes) {
-  const QImage* img = ImageAt(m_Index);
-  if (!img || !m_Token) return nullptr;
-  QImage pixels = *img;
-  if (withImageAttributes)
-    if (const ImageAttributes* a = ImageAttributesOf(m_Attributes)) pixels = ApplyImageAttributes(pixels, *a);
   if (width < 0 || height < 0) return nullptr;
-  if (width == 0) width = pixels.width();
-  if (height == 0) height = pixels.height();
-  if (width != pixels.width() || height != pixels.height())
-    pixels = pixels.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   auto copy = std::make_shared<cGDIpImage>();
-  if (!copy->LoadPicture_DIBhandle(pixels, m_Token)) return nullptr;
+  if (!CloneImage(copy.get(), width, height, withImageAttributes)) return nullptr;
   return copy;
 }

@@ -2,9 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "drawing/IGdipImage.h"
+#include "drawing/StdPicture.h"
+#include "drawing/cGDIpMultiImage.h"
 #include "drawing/cGDIpToken.h"
+#include "platform/Event.h"
 
 #include <QImage>
 
@@ -12,12 +17,17 @@
 // global transparency, one extra transparent colour, a gray-scale mode, a mirroring (applied to the
 // pixels in place) and a rotation (stored only; the renderer turns the image when drawing it).
 // No member raises: failures are a False result, a handle or value of 0, writes out of range are
-// ignored. Pixel formats are the GDI+ codes (2498570 = 32-bit ARGB).
+// ignored. Pixel formats are the GDI+ codes (2498570 = 32-bit ARGB). Byte arrays are whole files.
+// GIF, TIFF, icon and cursor images keep every frame; MultiImageInfo is their frame list.
 class cGDIpImage : public IGdipImage, public IGdipTokenUser {
  public:
-  static constexpr int32_t PixelFormat32bppARGB = 2498570;
+  using ByteArray = std::vector<uint8_t>;
+  static constexpr int32_t PixelFormat1bppIndexed = 196865, PixelFormat4bppIndexed = 197634,
+                           PixelFormat8bppIndexed = 198659, PixelFormat16bppRGB555 = 135173,
+                           PixelFormat24bppRGB = 137224, PixelFormat32bppRGB = 139273,
+                           PixelFormat32bppARGB = 2498570, PixelFormat32bppPARGB = 925707;
 
-  cGDIpImage() = default;
+  cGDIpImage();
   ~cGDIpImage() override;
   cGDIpImage(const cGDIpImage&) = delete;
   cGDIpImage& operator=(const cGDIpImage&) = delete;
@@ -32,6 +42,42 @@ class cGDIpImage : public IGdipImage, public IGdipTokenUser {
   // without a running token or pixels.
   bool LoadPicture_DIBhandle(const QImage& dib, const std::shared_ptr<cGDIpToken>& tokenClass,
                              bool clearAttributes = true);
+  // Reads the whole file and loads its bytes; False for a missing, empty or short-read file.
+  bool LoadPicture_FileName(const std::string& fileName, const std::shared_ptr<cGDIpToken>& tokenClass,
+                            bool clearAttributes = true);
+  // Loads the bytes of an image file: icons and cursors, 32-bit BMP with its alpha, GIF, TIFF,
+  // EMF and WMF, and whatever Qt reads. lowerBound is the array's first index (only 0 is taken).
+  // A file that cannot be read gives False and keeps the previous image, attributes and frames.
+  bool LoadPicture_Stream(const ByteArray& stream, const std::shared_ptr<cGDIpToken>& tokenClass,
+                          bool clearAttributes = true, int32_t lowerBound = 0);
+  // A picture object: bitmap, icon with its file bytes, WMF or EMF.
+  bool LoadPicture_stdPicture(const std::shared_ptr<StdPicture>& picture, const std::shared_ptr<cGDIpToken>& tokenClass,
+                              bool clearAttributes = true);
+
+  // Encodings of the current image into outArray (written only on success). Without
+  // applyImageAttributes the image is saved unmirrored; with it as it is drawn.
+  bool SaveAsBMP(ByteArray& outArray, bool applyImageAttributes = false);
+  bool SaveAsPNG(ByteArray& outArray, bool applyImageAttributes = false);
+  // qualityPct is held to 10 .. 100.
+  bool SaveAsJPG(ByteArray& outArray, int32_t qualityPct = 70, bool applyImageAttributes = false);
+  // The bytes loaded, where they were kept (GIF, multi-page TIFF, metafiles, icons), else a new
+  // encoding in the kind of the image (BMP, JPEG at 100, PNG, TIFF).
+  bool SaveAsOriginalFormat(ByteArray& outArray);
+  // One page of this image, or a page for each image of the list (lowerBound must be 0; empty
+  // entries are skipped). colorDepth 0 follows each page's format, 1 writes 24 bits, else 32.
+  bool SaveAsTIFF(ByteArray& outArray, const std::vector<std::shared_ptr<cGDIpImage>>* arrayOfImageClasses = nullptr,
+                  bool useCompression = true, int32_t colorDepth = 0, bool applyImageAttributes = false,
+                  int32_t lowerBound = 0);
+  // Draws the current image into a new bitmap of width x height (below 1: the image's own size),
+  // with attributes, mirroring and rotation when asked (a turned copy is cropped to what was
+  // drawn), and loads it into dest; onto itself with nothing to apply it resets the attributes.
+  bool CloneImage(cGDIpImage* dest, int32_t width = 0, int32_t height = 0, bool withAttributes = false);
+
+  // The frame list; a new empty list for an image without frames.
+  std::shared_ptr<cGDIpMultiImage> MultiImageInfo() const;
+  // 1-based position of the encoder for mimeType in the encoder list searched from the last; 0
+  // (clsid untouched) when none matches.
+  static int32_t FindEncoderClsid(const std::string& mimeType, std::string& clsid);
 
   // -100 .. 100 percent of full scale added to red, green and blue.
   float GlobalLightnessPct() const { return m_Lightness; }
@@ -85,6 +131,12 @@ class cGDIpImage : public IGdipImage, public IGdipTokenUser {
   static QImage::Format QImageFormatOf(int32_t pixelFormat);
 
  private:
+  class FrameSet;
+  struct Source {
+    std::shared_ptr<const ByteArray> bytes;
+    std::shared_ptr<StdPicture> picture;
+    explicit operator bool() const { return bytes || picture; }
+  };
   struct Bounds {
     float x = 0, y = 0, width = 0, height = 0;
   };
@@ -98,11 +150,26 @@ class cGDIpImage : public IGdipImage, public IGdipTokenUser {
   void ClearImageData(int32_t& flags);
   void BuildImageAttributes();
   bool RefreshFrameImage(int32_t index, int32_t flags);
-  int32_t FrameCount() const { return 0; }
+  int32_t FrameCount() const { return m_MultiImage ? m_MultiImage->Count() : 0; }
   QImage* ImageAt(int32_t i) const;
   static void ApplyFlip(QImage& image, int32_t flipCode);
+  void SetImage(int32_t slot, QImage image);
+  void SetMultiImage(std::shared_ptr<cGDIpMultiImage> list, std::unique_ptr<FrameSet> frames);
+  bool LoadIconEntry(uint32_t selector, int32_t flags);
+  bool LoadAlphaBitmap(const ByteArray& bytes, int32_t flags);
+  bool RasterizeMetafile(const Source& source, int32_t flags);
+  bool LoadDecoded(const std::shared_ptr<const ByteArray>& bytes, int32_t kind, int32_t flags, bool clearAttributes);
+  // The icon or cursor file of the current source; nullptr when there is none.
+  const ByteArray* IconFileBytes() const;
+  // The image to encode for a save, or a null image.
+  QImage ImageToSave(bool applyImageAttributes);
+  bool Encode(const char* mime, const QImage& image, int32_t quality, ByteArray& outArray) const;
 
   int32_t m_Image[2] = {0, 0};
+  Source m_Source[2];
+  std::shared_ptr<cGDIpMultiImage> m_MultiImage;
+  std::unique_ptr<FrameSet> m_Frames;
+  Event<int32_t>::Subscription m_FrameChanged;
   int32_t m_Index = 0;
   std::shared_ptr<cGDIpToken> m_Token;
   Bounds m_Bounds;

@@ -182,6 +182,8 @@ TEST(GdipImage, AnEmptyObjectHasNothingToGive) {
   EXPECT_EQ(image.Height(), 0);
   EXPECT_EQ(image.GetPixel(0, 0), 0u);
   EXPECT_FALSE(image.SetPixel(0, 0, 0xFF000000u));
+  EXPECT_EQ(image.MultiImageInfo()->Count(), 0);
+  EXPECT_EQ(image.MultiImageInfo()->Index(), 0);
   int32_t sw = 5, sh = 6;
   EXPECT_FALSE(image.GetScaledImageSizes(10, 10, sw, sh));
   EXPECT_EQ(sw, 5);
