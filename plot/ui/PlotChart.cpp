@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <limits>
 
+#include "foundation/Twips.h"
+#include "foundation/modMain.h"
 #include "platform/Numeric.h"
+#include "platform/PropertyBag.h"
+#include "widgets/ButtonCore.h"
 #include "widgets/ScrollbarCore.h"
 
 namespace {
@@ -38,9 +42,13 @@ void Normalise(double scale, double base, double& m, double& e) {
 
 }  // namespace
 
-PlotChart::PlotChart(IPlotChildren& children, IPlotDevices* devices) : m_children(children), m_devices(devices) {
+PlotChart::PlotChart(IPlotChildren& children, IPlotDevices* devices, const ITextMeasure* measure)
+    : m_measure(measure), m_children(children), m_devices(devices) {
   IncUpdating();
   SetColorSchemeNumber(0);
+  MeasureText();
+  m_graphRect.Width = 1;
+  m_graphRect.Height = 1;
   for (ScrollbarCore* bar : {&m_children.HZoomBar(), &m_children.VZoomBar()}) {
     bar->SetMin(20);
     bar->SetMax(1);
@@ -131,7 +139,10 @@ void PlotChart::SetColorSchemeNumber(int32_t scheme) {
   ApplyColorScheme();
 }
 
-void PlotChart::SetTitle(std::string_view value) { m_title = value; }
+void PlotChart::SetTitle(std::string_view value) {
+  m_title = value;
+  UpdateTitle();
+}
 
 void PlotChart::SetMarkerFontSize(double value) { m_markerFontSize = value < 0 ? 0 : value; }
 
@@ -689,4 +700,10 @@ void PlotChart::PutChart() {
   ++m_putChartCount;
   DrawChart();
   FinishLayer(0);
+}
+
+void PlotChart::DrawChart() {
+  PutTitle();
+  PlaceToolbar();
+  PutLegend();
 }

@@ -31,6 +31,7 @@
 #include "foundation/ui/frmViewText.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
+#include "plot/ui/PlotGrabs.h"
 #include "widgets/ui/WidgetGrabs.h"
 
 namespace {
@@ -265,6 +266,7 @@ int main(int argc, char** argv) {
   GrabFirmware();
   // Each ui library hands its own controls and forms to the saver.
   GrabWidgets(Save);
+  GrabPlot(Save);
 
   SetAppHooks(nullptr);
   return g_failures == 0 ? 0 : 1;
