@@ -128,6 +128,7 @@ void PlotChart::ApplyColorScheme() {
       clsVNAColorScheme::PC_MainGridlines, clsVNAColorScheme::PC_GraphBorder, clsVNAColorScheme::PC_ChartBorder,
       clsVNAColorScheme::PC_MajorTick,   clsVNAColorScheme::PC_MinorTick};
   for (size_t i = 0; i < kIds.size(); ++i) m_colors[i] = m_colorClass->PlotColor(kIds[i]);
+  ApplyBackColor();
   for (auto& s : m_layerSurfaces) s->SetBackColor(ColorBackground());
   if (m_backgroundPlot) m_backgroundPlot->Color = ColorMainGridlines();
   if (!m_redrawBusy) ReDraw();
@@ -619,7 +620,9 @@ void PlotChart::Refresh() {
 }
 
 void PlotChart::PutText(int16_t layer, float x, float y, const std::string& s, int32_t color, bool bold, float size) {
-  Surface(layer).PutText(layer, x, y, s, color, bold, size);
+  IPlotSurface& surface = Surface(layer);
+  if (s.empty()) return;
+  surface.PutText(layer, x, y, s, color, bold, size);
 }
 void PlotChart::PutLine(int16_t layer, float x1, float y1, float x2, float y2, int32_t color) {
   Surface(layer).PutLine(layer, x1, y1, x2, y2, color);
@@ -678,6 +681,7 @@ void PlotChart::ReDraw() {
   m_redrawBusy = true;
   try {
     ++m_redrawCount;
+    ApplyBackColor();
     // Changes to an axis's full range reach its window here.
     IncUpdating();
     SetHScrollValue(HScrollValue());
@@ -703,7 +707,12 @@ void PlotChart::PutChart() {
 }
 
 void PlotChart::DrawChart() {
+  if (!CanDraw()) return;
+  PutAxes();
+  PutGrid();
+  PutGraphBorder();
   PutTitle();
   PlaceToolbar();
   PutLegend();
+  PutChartBorder();
 }

@@ -347,6 +347,28 @@ class PlotChart {
   // Event 10: the button's index, Key and Value.
   Event<int16_t&, std::string&, bool&> ButtonClick;
 
+  // ---- layer 0: axes, ticks, borders, grids; the 3-D background and axes ----
+  // Rectangular charts: every visible axis's line, labels, title, unit and ticks, and the
+  // centre/span read-out; stops at the first visible axis with an empty range or scale.
+  void PutAxes();
+  void PutTicks(const clsAxis& axis, double grid, int32_t color);
+  void PutGraphBorder();
+  void PutChartBorder();
+  // The grid of the chart type, then the background plot when it is on layer 0.
+  void PutGrid();
+  // The background plot as a box of its face pictures, or its records as 3-D segments, on its layer.
+  // A scale of 0 raises Division by zero, a face picture without Transform Object not set (91).
+  void DrawBackgroundPlot(const clsPlot::Ptr& plot);
+  // The scheme's colour of a plot-element identifier, any other value unchanged; 0 on failure.
+  int32_t SchemeColor(int32_t colorId) const;
+  // A plot's vertical axis of the 3-D chart through the centre, on a layer.
+  void PutAxis3D(const clsAxis& axis, int16_t layer);
+  // Reflection coefficient of a normalised impedance, the imaginary part negated for the screen.
+  static void ImpedanceToGamma(double r, double x, double& gx, double& gy);
+  // Text extents in the control's font (0 without a measurer).
+  double TextWidth(const std::string& s) const;
+  double TextHeight(const std::string& s) const;
+
   // Appends the segment to the plot in its colour and draws it at once on the plot's layer.
   void DrawLine(float x1, float y1, float x2, float y2, const clsPlot::Ptr& plot);
 
@@ -385,6 +407,8 @@ class PlotChart {
   virtual void DrawRectLine(const clsPlot&, const clsLine&) {}
   virtual void DrawPolarLine(const clsPlot&, const clsLine&) {}
   virtual void DrawSmithLine(const clsPlot&, const clsLine&) {}
+  // The control's and the drawing box's background take ColorBackground.
+  virtual void ApplyBackColor() {}
   // Reports an error of the resize handler (the program's error report).
   virtual void ReportError(const Error& e);
   // Layer 0 steps of the chart.
@@ -406,6 +430,25 @@ class PlotChart {
   IPlotSurface& Surface(int16_t layer);
   void LayerSize(int32_t& pw, int32_t& ph, float& uw, float& uh);
 
+  struct SmithFrame {
+    double xc = 0, yc = 0, rz = 0;
+  };
+  // The screen place of reflection 0 and the zoomed unit radius.
+  SmithFrame Smith() const;
+  clsAxis* GridAxis(bool vertical) const;
+  void PutRectGrid();
+  void PutPolarGrid();
+  void PutSmithGrid();
+  void PutImpedanceGrid(int32_t color);
+  void PutAdmittanceGrid(int32_t color);
+  void PutSmithBorder(int32_t color);
+  void PutResistanceCircle(double r, int32_t color);
+  void PutConductanceCircle(double g, int32_t color);
+  void PutReactanceArc(double x, int32_t color);
+  void PutSusceptanceArc(double b, int32_t color);
+  void PutSWRCircle(double s, int32_t color);
+  void PutReturnLossCircle(double db, int32_t color);
+  void PutRhoCircle(double s, const std::string& label, int32_t color);
   void MeasureText();
   void LayoutBars();
   void LayoutRoom();

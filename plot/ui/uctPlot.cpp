@@ -200,14 +200,18 @@ void uctPlot::InitProperties() { PlotChart::InitProperties(AmbientUserMode(this)
 
 void uctPlot::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QtWidgetCanvas::ToColor(ColorBackground()));
-  setPalette(pal);
-  Devices.BoxBackColor = ColorBackground();
+  ApplyBackColor();
   DpiX = logicalDpiX();
   DpiY = logicalDpiY();
   SetControlSize(width() * TwipsX(), height() * TwipsY());
   Resize();
+}
+
+void uctPlot::ApplyBackColor() {
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QtWidgetCanvas::ToColor(ColorBackground()));
+  setPalette(pal);
+  Devices.BoxBackColor = ColorBackground();
 }
 
 void uctPlot::cmdClearScrolling_Click() {

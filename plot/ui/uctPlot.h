@@ -89,6 +89,7 @@ class uctPlot : public QWidget, public uctPlotParts, public PlotChart {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void ApplyBackColor() override;
 
  private:
   void cmdClearScrolling_Click();
