@@ -74,7 +74,9 @@ class uctPlotParts : public IPlotChildren, public ITextMeasure {
 };
 
 // The chart control: the chart logic over real child controls. Its size in twips follows the
-// widget; hosts call the chart's members on it and end a set-up with ReDraw.
+// widget; hosts call the chart's members on it and end a set-up with ReDraw. A host that places
+// the chart in code calls ReadProperties (an empty bag gives the defaults, a grid pen of 1) as a
+// form's loading would.
 class uctPlot : public QWidget, public uctPlotParts, public PlotChart {
   Q_OBJECT
 

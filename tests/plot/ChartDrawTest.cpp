@@ -99,6 +99,7 @@ TEST(ChartAxes, MajorTicksOfAnOffsetRange) {
   auto a = LeftAxis(f.chart, 3, 53, 60);
   a->CurrentMin = 3;
   a->CurrentMax = 53;
+  f.chart.SetShowTicks(false);  // the plots' flag: the axes draw their ticks all the same
   f.chart.PutAxes();
   const auto major = f.LinesIn(f.chart.ColorMajorTick());
   ASSERT_EQ(major.size(), 10u);  // 5, 10, ... 50
@@ -620,4 +621,33 @@ TEST(ChartDraw, PutChartDrawsTheWholeChartInOrder) {
   EXPECT_TRUE(f.s->calls.empty());
   (void)x;
   (void)y;
+}
+
+TEST(ChartAxes, TicksPointOutwardOnEverySide) {
+  struct Case {
+    int32_t orientation;
+    std::vector<float> tick;  // the tick at the axis's minimum
+  };
+  // Label area left 400, top 3500, 600 x 390; graph from (1000, 500) 4000 x 3000.
+  const float l = static_cast<float>(CW / 2);
+  const Case cases[] = {{0, {1000 - l, 3500, 1000, 3500}},
+                        {1, {400, 3500, static_cast<float>(400 + CW / 2 + 15), 3500}},
+                        {2, {1000, static_cast<float>(3890 - CH / 4), 1000, 3890}},
+                        {3, {1000, 3500, 1000, static_cast<float>(3500 + CH / 4)}}};
+  for (const Case& c : cases) {
+    DrawFixture f;
+    auto a = f.chart.AddAxis("", 0, 10, c.orientation);
+    a->CurrentScale = 300;
+    a->Left = 400;
+    a->Width = 600;
+    a->Top = 3500;
+    a->Height = static_cast<float>(2 * CH);
+    f.chart.PutTicks(*a, 10, 77);
+    const auto ticks = f.LinesIn(77);
+    ASSERT_EQ(ticks.size(), 11u) << c.orientation;
+    EXPECT_EQ(ticks[0].a, c.tick) << c.orientation;
+    f.s->calls.clear();
+    f.chart.PutTicks(*a, 0, 77);
+    EXPECT_TRUE(f.s->calls.empty());
+  }
 }
