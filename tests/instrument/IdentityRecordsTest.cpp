@@ -129,8 +129,8 @@ TEST(IdentityRecords, AShortPayloadReadsAsZerosPastItsEnd) {
         EXPECT_EQ(c.fields[k].get(s), static_cast<int32_t>(want)) << "field at " << off;
       }
       // A text field past the end is empty.
-      if (c.size == 148 && n <= 16) EXPECT_EQ(s.Vendor, "");
-      if (c.size == 112 && n <= 16) EXPECT_EQ(s.UsbVendor, "");
+      if (c.size == 148 && n <= 16) { EXPECT_EQ(s.Vendor, ""); }
+      if (c.size == 112 && n <= 16) { EXPECT_EQ(s.UsbVendor, ""); }
     }
   }
 }

@@ -3,6 +3,7 @@
 // the "VNAMeasureSetup" block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,34 @@ TEST(MeasureSetup, AFourthCycleIsRefusedBeforeAnythingChanges) {
   s.SetTestCase(2);
   EXPECT_NO_THROW(s.SetDualCalkit(true));
   EXPECT_TRUE(s.DualCalkit());
+}
+
+TEST(MeasureSetup, NoCustomMaskGivesACalibrationStepAFourthCycle) {
+  // Every cycle a step gains is appended to a step of one cycle (isolation, through and the
+  // far-port sink impedance; the dual-kit joins), so the refusal of a fourth cycle only ever
+  // comes from the measurement set. Checked over a spread of custom masks of the four
+  // calibration-relevant bits on all six generator positions, with and without dual kits.
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0xF;
+  };
+  int16_t most = 0;
+  for (int n = 0; n < 1500; ++n) {
+    int32_t f[6];
+    for (int32_t& v : f) v = static_cast<int32_t>(next());
+    for (bool dual : {false, true}) {
+      clsVNAMeasureSetup s;
+      s.SetDualCalkit(dual);
+      for (int g = 1; g <= 3; ++g) {
+        s.MeasureP1()->SetMeasureFrom(g, f[g - 1]);
+        s.MeasureP2()->SetMeasureFrom(g, f[g + 2]);
+      }
+      ASSERT_EQ(ErrorOf([&] { s.SetTestCase(14); }), 0) << n << (dual ? " dual" : "");
+      for (const auto& step : s.CalMeasureSets()) most = std::max(most, step->Cycles);
+    }
+  }
+  EXPECT_EQ(most, 2);
 }
 
 TEST(MeasureSetup, RefreshWithNoDataSetIsIgnored) {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "caltools/ui/CalToolsGrabs.h"
 #include "control/clsVNAControl.h"
 #include "control/ui/frmFirmware.h"
 #include "control/ui/uctVNAControl.h"
@@ -33,6 +34,7 @@
 #include "platform/EventLoop.h"
 #include "plot/ui/PlotGrabs.h"
 #include "widgets/ui/WidgetGrabs.h"
+#include "measurement/ui/MeasurementGrabs.h"
 
 namespace {
 
@@ -267,6 +269,8 @@ int main(int argc, char** argv) {
   // Each ui library hands its own controls and forms to the saver.
   GrabWidgets(Save);
   GrabPlot(Save);
+  GrabCalTools(Save);
+  GrabMeasurement(Save);
 
   SetAppHooks(nullptr);
   return g_failures == 0 ? 0 : 1;

@@ -1,0 +1,238 @@
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calibration/clsVNACalKitManager.h"
+#include "foundation/TreeSink.h"
+#include "instrument/clsVNA.h"
+#include "instrument/clsVNACommand.h"
+#include "instrument/clsVNASweep.h"
+#include "instrument/clsVNATrace.h"
+#include "measurement/clsVNAMeasureSetup.h"
+#include "platform/Collection.h"
+#include "platform/Event.h"
+
+class clsFile;
+class IListView;
+
+// One measurement of a session item: the user's sweep and the port sweep the instrument runs
+// (the generator port added as a level directly above the innermost one), the instrument
+// settings (clsVNA), a master measure setup and one trace setup per trace of the sweep (copies of
+// the master with their own data sets and frequency grids), the calibration switches, the measure
+// state, and the "VNAMeasurement" block. Structural changes are refused while a sweep or
+// calibration runs (MeasureState not 0). One thread; not copyable (its objects' notifications
+// are bound to it).
+class clsVNAMeasurement {
+ public:
+  using Ptr = std::shared_ptr<clsVNAMeasurement>;
+  using SetupCollection = Collection<clsVNAMeasureSetup::Ptr>;
+
+  // An empty measurement: a new clsVNA (on the program's command layer), a new master setup, no
+  // sweep, no trace setups; UsePortCalibration True. Command is the command layer it follows.
+  explicit clsVNAMeasurement(std::shared_ptr<clsVNACommand> Command = nullptr);
+  ~clsVNAMeasurement();
+  clsVNAMeasurement(const clsVNAMeasurement&) = delete;
+  clsVNAMeasurement& operator=(const clsVNAMeasurement&) = delete;
+
+  // ---- notifications, in declaration order ----
+  // Every assignment of Dirty, also of the value already held.
+  Event<bool> DirtyEvent;
+  Event<> SetupChanged;
+  Event<> SettingsChanged;
+  // The trace layout changed.
+  Event<> DisplayChanged;
+  // CalibrationIndex, NrCalibrations, Trace, NrTraces.
+  Event<int16_t, int16_t, int16_t, int16_t> UpdateData;
+  // FullMeasureState after every change of the measure state.
+  Event<int32_t> MeasureStateEvent;
+  Event<int32_t, int32_t> SweepProgress;
+  // Declared for the owner's sake; never raised.
+  Event<> CalibrationChanged;
+  Event<> GeneratorIdleChanged;
+
+  // ---- fields ----
+  // True after SetupPortCalibration gave every trace the instrument's port calibration.
+  bool HasPortCalibration = false;
+  // Measure set of the running sweep.
+  clsVNAMeasureSet::Ptr ActiveMeasureSet;
+  // Run control: purpose of the running sweep (0 none, 1 calibration, 2 IQ calibration, 3 IQ
+  // isolation calibration, 4 measurement), suspension (0 running, 1 suspended, 2 halted), the
+  // state a halt interrupted, the nesting depth of suspend requests, the traces queued meanwhile
+  // (oldest first), the detector channels whose offset / amplitude pass is pending (bit 1 port
+  // 1, bit 2 port 2), and the stale mark of the detector calibration.
+  int32_t RunMode = 0;
+  int32_t SuspendState = 0;
+  int32_t HaltedState = 0;
+  int32_t SuspendCount = 0;
+  std::vector<TracePtr> SuspendedTraces;
+  int32_t PendingOffsetChannels = 0;
+  int32_t PendingAmplitudeChannels = 0;
+  bool CalibrationStale = false;
+
+  // The nine watched parameters of Sweep by name (swept or fixed), none where it lacks them.
+  SweepParameterPtr clsParamFrequency;     // "VNA_FREQUENCY"
+  SweepParameterPtr clsParamPower;         // "GEN_POWER"
+  SweepParameterPtr clsParamBiasVoltage;   // "BIAS_VOLTAGE"
+  SweepParameterPtr clsParamBiasCurrent;   // "BIAS_CURRENT"
+  SweepParameterPtr clsParamSampleRate;    // "DET_SAMPLERATE"
+  SweepParameterPtr clsParamBandwidth;     // "DET_BANDWIDTH"
+  SweepParameterPtr clsParamAttenuation1;  // "DET_ATTENUATION1"
+  SweepParameterPtr clsParamAttenuation2;  // "DET_ATTENUATION2"
+  SweepParameterPtr clsParameterGenPort;   // "VNA_GENPORT"
+
+  // ---- properties ----
+  bool Dirty() const { return m_dirty; }
+  void SetDirty(bool Val);
+  const std::shared_ptr<clsVNACommand>& VNACommand() const { return m_command; }
+  // Follows this command layer from now on (none: no instrument).
+  void SetVNACommand(std::shared_ptr<clsVNACommand> Val);
+  const clsVNAMeasureSetup::Ptr& MeasureSetup() const { return m_master; }
+  SetupCollection& MeasureSetups() { return m_setups; }
+  const SetupCollection& MeasureSetups() const { return m_setups; }
+  const SweepPtr& Sweep() const { return m_sweep; }
+  // The Sweep property's let: ignored while the measure state is not 0; else SetSweep, the nine
+  // parameters bound, calibration and data reset, the sweep uploaded while connected (not when
+  // none), SettingsChanged, UpdateData, Dirty.
+  void AssignSweep(SweepPtr Val);
+  const SweepPtr& PortSweep() const { return m_portSweep; }
+  const SweepParameterPtr& GenPortParameter() const { return m_genPortParameter; }
+  // 2 while halted, else MeasureState.
+  int32_t FullMeasureState() const { return SuspendState == 2 ? 2 : m_measureState; }
+  int32_t MeasureState() const { return m_measureState; }
+  int16_t NrTraces() const { return m_nrTraces; }
+  int16_t NrCalibrations() const { return m_nrCalibrations; }
+  int16_t CalibrationIndex() const { return m_calibrationIndex; }
+  bool WaitingForStop() const { return m_waitingForStop; }
+  bool DualCalkit() const { return m_dualCalkit; }
+  // On a change: the master setup's steps rebuilt, the trace setups rebuilt keeping their data
+  // sets when the count stays, SettingsChanged, UpdateData.
+  void SetDualCalkit(bool Val);
+  bool UseCalibration() const { return m_useCalibration; }
+  // Stored and given to every trace's data set; no notification.
+  void SetUseCalibration(bool Val);
+  bool UsePortCalibration() const { return m_usePortCalibration; }
+  void SetUsePortCalibration(bool Val);
+  const std::shared_ptr<clsVNA>& VNA() const { return m_vna; }
+
+  // ---- measure state (run control) ----
+  // Stores State (0 also clears RunMode and the pending channels) and raises MeasureStateEvent.
+  void SetMeasureState(int32_t State);
+  // "None", "SweepOnce", "Sweeping", "SweepStop", "DetCalOnly", "DetCalOnce", "DetCalSweep", "?".
+  static std::string MeasureStateName(int32_t State);
+
+  // ---- persistence, copies, tree ----
+  // The "VNAMeasurement" block: the flags, the master setup as "MasterSetup", the "VNA" block, the
+  // sweep under its own name, every trace setup as "SetupItem"; then Dirty False.
+  void SaveToFile(clsFile& File, std::string_view Name, int32_t SaveOptions);
+  // Reads up to "!VNAMeasurement" into a fresh measurement on the same command layer and takes
+  // it over (the instrument settings and the master setup keep their objects); missing Use*
+  // lines read True. A value that is not a flag, a nested reader's error or the end of the file
+  // before the closing line raise, leaving this measurement as it was. Returns the block's name
+  // when its opening line was read here.
+  std::string ReadFromFile(clsFile& File);
+  // DualCalkit, master setup, instrument settings, a copy of the sweep and of every trace setup;
+  // not the Use* switches nor the run state. Dirty False.
+  void CopyFrom(const clsVNAMeasurement& Val);
+  // The chain "Measurement", "Nr Traces: n", "Nr Calibrations: n" (P none: at the top level,
+  // else under P, and P becomes the new node); the running set, the master setup and the trace
+  // setups under the last; returns that node.
+  ITreeSink::Node AddToTree(ITreeSink& Nodes, ITreeSink::Node& P) const;
+
+  // ---- sweep binding, trace setups and grids ----
+  // Binds the nine parameters to Val's (none drops them), then the instrument settings'.
+  void InitSweepParameters(const SweepPtr& Val);
+  // Keeps Val itself, builds the port sweep and the trace setups, DisplayChanged, Dirty; none
+  // clears everything derived from a sweep.
+  void SetSweep(const SweepPtr& Val);
+  void ClearSweep();
+  void BuildPortSweep(const SweepPtr& Val);
+  // Copies the sweep's parameter values (by handle) into the port sweep, the generator port
+  // excepted.
+  void RefreshPortSweep();
+  // The port sweep's swept parameter of Param's name takes Param's values; the traces renamed.
+  void UpdatePortSweepParameter(const SweepParameterPtr& Param);
+  // New trace setups from the master setup, one per trace, named by the trace label.
+  void BuildSetups();
+  // As BuildSetups; when the trace count stays, each new setup takes the old one's data set.
+  void RebuildSetups();
+  void RenameTraces();
+  // Writes every trace setup's grid (FStart, FStop in Hz, FSteps, FList). False, every grid
+  // cleared, without a sweep or innermost level, or when a setup got no grid (no VNA_FREQUENCY).
+  bool SetupTraceFrequencies();
+  void ClearTraceFrequencies();
+
+  // ---- port calibration, kits and operations on all traces ----
+  // Connectors and genders of all three ports from the master setup into every trace setup,
+  // then UpdatePortCalKits.
+  void UpdatePortConnectors();
+  // The master setup chooses its kit elements over the frequency parameter's range (0 to 0
+  // without one).
+  bool ConfigureCalElements(clsVNACalKitManager* CalKitManager);
+  // Every trace's calibration sets take the master's kits interpolated onto the trace's grid
+  // (no kits without a grid).
+  void UpdatePortCalKits();
+  // Every trace's data set takes PortCalDataSet interpolated onto its grid; False (and reset)
+  // without a port calibration, without grids, or when a grid gives no interpolation.
+  bool SetupPortCalibration();
+  void ResetPortCalibration();
+  // The first trace setup's lists and read-outs; untouched / False / "" without one.
+  void ListCalSetBrief(IListView* Lvw) const;
+  void ListMeasurementBrief(IListView* Lvw, bool NoDeembed) const;
+  bool TwoPortMeasurement() const;
+  std::string MeasurementString() const;
+  // True unless a trace's data set reports False for MeasureType.
+  bool CalibrationState(int32_t MeasureType = 0) const;
+  // Each only while idle: every trace's data set closed / reset; UpdateData; Dirty as the
+  // operation says (ResetCalibration leaves it). ResetDetectorCalibration clears the pending
+  // channels also while not idle.
+  void CloseMeasureSetups();
+  void ResetCalibration();
+  void ResetCalibrationAndData();
+  void ResetData();
+  void ResetDetectorCalibration();
+  // Recomputes every trace's corrected data under the busy cursor; UpdateData.
+  void Renormalize();
+  void DisableTwoPortCalibration();
+  void EnableTwoPortCalibration();
+
+ private:
+  void Subscribe();
+  void clsVNA_Dirty(bool Flag);
+  void clsMeasureSetupMaster_Update();
+  void clsVNACommand_SweepProgress(int32_t PointsReceived, int32_t PointsTotal);
+  void RaiseUpdateData();
+  // The body of ReadFromFile, on this (fresh) measurement; false when it read no sweep.
+  std::string ReadBody(clsFile& File, bool& ReadSweep);
+  void TakeOver(clsVNAMeasurement& Other);
+  void AddTraceSetups(const SweepParameterPtr& P, const std::string& L);
+  void RenameTraceSetups(const SweepParameterPtr& P, const std::string& L, int32_t& Index);
+  void AssignTraceFrequencies(const SweepParameterPtr& P, double F, int32_t& Index, std::vector<bool>& Got);
+  void AssignGrid(int32_t Index, double FStart, double FStop, int32_t FSteps, std::any FList,
+                  std::vector<bool>& Got);
+
+  std::shared_ptr<clsVNACommand> m_command;
+  std::shared_ptr<clsVNA> m_vna;
+  clsVNAMeasureSetup::Ptr m_master;
+  SetupCollection m_setups;
+  SweepPtr m_sweep;
+  SweepPtr m_portSweep;
+  SweepParameterPtr m_genPortParameter;
+  int16_t m_nrTraces = 0;
+  int16_t m_nrCalibrations = 0;
+  int16_t m_calibrationIndex = 0;
+  int32_t m_measureState = 0;
+  bool m_waitingForStop = false;
+  bool m_dualCalkit = false;
+  bool m_useCalibration = false;
+  bool m_usePortCalibration = true;
+  bool m_dirty = false;
+
+  Event<bool>::Subscription m_vnaDirty;
+  Event<>::Subscription m_masterUpdate;
+  Event<int32_t, int32_t>::Subscription m_commandProgress;
+};
