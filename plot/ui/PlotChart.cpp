@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <limits>
 
+#include "foundation/Twips.h"
+#include "foundation/modMain.h"
 #include "platform/Numeric.h"
+#include "platform/PropertyBag.h"
+#include "widgets/ButtonCore.h"
 #include "widgets/ScrollbarCore.h"
 
 namespace {
@@ -38,9 +42,13 @@ void Normalise(double scale, double base, double& m, double& e) {
 
 }  // namespace
 
-PlotChart::PlotChart(IPlotChildren& children, IPlotDevices* devices) : m_children(children), m_devices(devices) {
+PlotChart::PlotChart(IPlotChildren& children, IPlotDevices* devices, const ITextMeasure* measure)
+    : m_measure(measure), m_children(children), m_devices(devices) {
   IncUpdating();
   SetColorSchemeNumber(0);
+  MeasureText();
+  m_graphRect.Width = 1;
+  m_graphRect.Height = 1;
   for (ScrollbarCore* bar : {&m_children.HZoomBar(), &m_children.VZoomBar()}) {
     bar->SetMin(20);
     bar->SetMax(1);
@@ -120,6 +128,7 @@ void PlotChart::ApplyColorScheme() {
       clsVNAColorScheme::PC_MainGridlines, clsVNAColorScheme::PC_GraphBorder, clsVNAColorScheme::PC_ChartBorder,
       clsVNAColorScheme::PC_MajorTick,   clsVNAColorScheme::PC_MinorTick};
   for (size_t i = 0; i < kIds.size(); ++i) m_colors[i] = m_colorClass->PlotColor(kIds[i]);
+  ApplyBackColor();
   for (auto& s : m_layerSurfaces) s->SetBackColor(ColorBackground());
   if (m_backgroundPlot) m_backgroundPlot->Color = ColorMainGridlines();
   if (!m_redrawBusy) ReDraw();
@@ -131,7 +140,10 @@ void PlotChart::SetColorSchemeNumber(int32_t scheme) {
   ApplyColorScheme();
 }
 
-void PlotChart::SetTitle(std::string_view value) { m_title = value; }
+void PlotChart::SetTitle(std::string_view value) {
+  m_title = value;
+  UpdateTitle();
+}
 
 void PlotChart::SetMarkerFontSize(double value) { m_markerFontSize = value < 0 ? 0 : value; }
 
@@ -608,7 +620,9 @@ void PlotChart::Refresh() {
 }
 
 void PlotChart::PutText(int16_t layer, float x, float y, const std::string& s, int32_t color, bool bold, float size) {
-  Surface(layer).PutText(layer, x, y, s, color, bold, size);
+  IPlotSurface& surface = Surface(layer);
+  if (s.empty()) return;
+  surface.PutText(layer, x, y, s, color, bold, size);
 }
 void PlotChart::PutLine(int16_t layer, float x1, float y1, float x2, float y2, int32_t color) {
   Surface(layer).PutLine(layer, x1, y1, x2, y2, color);
@@ -667,6 +681,7 @@ void PlotChart::ReDraw() {
   m_redrawBusy = true;
   try {
     ++m_redrawCount;
+    ApplyBackColor();
     // Changes to an axis's full range reach its window here.
     IncUpdating();
     SetHScrollValue(HScrollValue());
@@ -689,4 +704,15 @@ void PlotChart::PutChart() {
   ++m_putChartCount;
   DrawChart();
   FinishLayer(0);
+}
+
+void PlotChart::DrawChart() {
+  if (!CanDraw()) return;
+  PutAxes();
+  PutGrid();
+  PutGraphBorder();
+  PutTitle();
+  PlaceToolbar();
+  PutLegend();
+  PutChartBorder();
 }

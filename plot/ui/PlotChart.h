@@ -8,19 +8,32 @@
 #include <vector>
 
 #include "drawing/IPlotSurface.h"
+#include "drawing/StdPicture.h"
 #include "drawing/StdFont.h"
 #include "foundation/clsVNAColorScheme.h"
 #include "platform/Collection.h"
 #include "platform/Event.h"
 #include "plot/clsAxis.h"
+#include "plot/clsLine.h"
 #include "plot/clsPlot.h"
 #include "plot/clsRectangle.h"
 #include "plot/clsTransform3D.h"
 
+class ButtonCore;
 class ScrollbarCore;
+class PropertyBag;
 
-// The children of the chart that its logic drives: the four bars and the two zoom labels. The Qt
-// control hands its real widgets' cores; tests hand plain cores.
+// The parts of the chart that the layout places: the four bars, the two zoom labels and the
+// clear-scrolling button in the corner between the bars.
+enum class PlotPart { HScroll, HZoom, VScroll, VZoom, HLabel, VLabel, ClearScrolling };
+
+// A place in the control, in twips.
+struct PartPlace {
+  double Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// The children of the chart that its logic drives: the four bars, the two zoom labels, the corner
+// button and the toolbar buttons. The Qt control hands its real widgets; tests hand plain cores.
 class IPlotChildren {
  public:
   virtual ~IPlotChildren() = default;
@@ -30,6 +43,25 @@ class IPlotChildren {
   virtual ScrollbarCore& VScrollBar() = 0;
   // lblHZoom (horizontal True) or lblVZoom shows text.
   virtual void SetZoomLabel(bool horizontal, const std::string& text) = 0;
+  // Place and size of a part as designed or last moved.
+  virtual PartPlace Place(PlotPart part) const = 0;
+  virtual void Move(PlotPart part, const PartPlace& place) = 0;
+  virtual void Show(PlotPart part, bool visible) = 0;
+  // Toolbar button index (1 ...) made, above the drawing box; removed; moved keeping its size.
+  virtual ButtonCore& CreateButton(int16_t index) = 0;
+  virtual void RemoveButton(int16_t index) = 0;
+  virtual PartPlace ButtonPlace(int16_t index) const = 0;
+  virtual void MoveButton(int16_t index, double left, double top) = 0;
+  virtual void ShowButton(int16_t index) = 0;
+};
+
+// Text extents in the control's font, in twips: the widest line and the sum of the line heights
+// (lines split at CR LF).
+class ITextMeasure {
+ public:
+  virtual ~ITextMeasure() = default;
+  virtual double TextWidth(const std::string& s) const = 0;
+  virtual double TextHeight(const std::string& s) const = 0;
 };
 
 // The drawing devices behind the layers: layer 0 is a bitmap of the chart's pixel size, every
@@ -68,8 +100,9 @@ class PlotChart {
   // Raised by AddPlot for a layer above MaxLayer (&H80040064).
   static constexpr int32_t ErrInvalidLayer = ObjectErrorBase + 100;
 
-  // Without devices the chart has no layers and draws nothing.
-  explicit PlotChart(IPlotChildren& children, IPlotDevices* devices = nullptr);
+  // Without devices the chart has no layers and draws nothing; without a measurer CharWidth and
+  // CharHeight keep what they are given.
+  explicit PlotChart(IPlotChildren& children, IPlotDevices* devices = nullptr, const ITextMeasure* measure = nullptr);
   virtual ~PlotChart();
   PlotChart(const PlotChart&) = delete;
   PlotChart& operator=(const PlotChart&) = delete;
@@ -256,16 +289,105 @@ class PlotChart {
   // Pixel size of the chart area of the latest InitLayers.
   int32_t LayerPixelWidth() const { return m_pw; }
   int32_t LayerPixelHeight() const { return m_ph; }
-  // One pixel in control units.
-  float PixelWidth = 15;
 
-  // Chart geometry from the layout.
+  // ---- layout (set by LayoutChart; twips) ----
+  // The screen's logical resolution, from which one pixel in twips follows.
+  double DpiX = 96;
+  double DpiY = 96;
+  double PixelWidth = 15;
+  double PixelHeight = 15;
+  // One digit's width and one text line's height in the control's font.
+  double CharWidth = 0;
+  double CharHeight = 0;
+  double AngleSign = 1;
+  double HBarHeight = 0;
+  double VBarWidth = 0;
+  // Centre and radius of circular charts: the middle of GraphRect and half its shorter side.
   double CenterX = 0;
   double CenterY = 0;
   double Radius = 0;
-  // Height of "W" in twips and the pixel height, for new plots' TextHeight.
-  double CharHeight = 0;
-  double PixelHeight = 15;
+  double ControlWidth() const { return m_controlWidth; }
+  double ControlHeight() const { return m_controlHeight; }
+  // The control's inner size; the host calls Resize afterwards.
+  void SetControlSize(double width, double height);
+  // The boxes of the latest layout (the drawing reads them; a test may place one).
+  clsRectangle& TitleRect() { return m_titleRect; }
+  clsRectangle& ToolbarRect() { return m_toolbarRect; }
+  clsRectangle& LegendRect() { return m_legendRect; }
+  clsRectangle& AxesRect() { return m_axesRect; }
+  clsRectangle& GraphRect() { return m_graphRect; }
+  // Alignment codes: bits 0-1 1 left, 2 centre, 3 right; bits 2-3 4 top, 8 middle, 12 bottom; 0 hidden.
+  int32_t TitleAlign() const { return m_titleAlign; }
+  int32_t ToolbarAlign() const { return m_toolbarAlign; }
+  int32_t LegendAlign() const { return m_legendAlign; }
+  // Divides the control: bars, corner button, ChartRect, the title, toolbar and legend boxes,
+  // axis label areas, GraphRect, centre and radius, axis scales; then ScalePlots and InitLayers.
+  // Never fails: a step that cannot be done keeps what it would have set.
+  void LayoutChart();
+  void LayoutTitle();
+  void LayoutToolbar();
+  void LayoutLegend();
+  // The largest whole multiple of unit not above val.
+  static double SnapDown(double val, double unit);
+
+  // ---- title, toolbar and legend ----
+  int16_t NrToolbarButtons() const { return m_nrButtons; }
+  // A button above the drawing box with the chart's background; returns its index (1 ...).
+  // Overflow beyond the Integer range.
+  int16_t AddButton(std::string_view text, std::string_view key, int32_t buttonType,
+                    std::shared_ptr<StdPicture> pic = nullptr);
+  // Removes the buttons, last added first.
+  void ClearButtons();
+  // By index, nullptr when none has it.
+  ButtonCore* Button(int32_t index) const;
+  // Text that reads as a whole number is an index; else the first button with that Key.
+  ButtonCore* Button(std::string_view indexKey) const;
+  // LayoutLegend, then the legend on layer 0 (not shown).
+  void UpdateLegend();
+  // Event 10: the button's index, Key and Value.
+  Event<int16_t&, std::string&, bool&> ButtonClick;
+
+  // ---- layer 0: axes, ticks, borders, grids; the 3-D background and axes ----
+  // Rectangular charts: every visible axis's line, labels, title, unit and ticks, and the
+  // centre/span read-out; stops at the first visible axis with an empty range or scale.
+  void PutAxes();
+  void PutTicks(const clsAxis& axis, double grid, int32_t color);
+  void PutGraphBorder();
+  void PutChartBorder();
+  // The grid of the chart type, then the background plot when it is on layer 0.
+  void PutGrid();
+  // The background plot as a box of its face pictures, or its records as 3-D segments, on its layer.
+  // A scale of 0 raises Division by zero, a face picture without Transform Object not set (91).
+  void DrawBackgroundPlot(const clsPlot::Ptr& plot);
+  // The scheme's colour of a plot-element identifier, any other value unchanged; 0 on failure.
+  int32_t SchemeColor(int32_t colorId) const;
+  // A plot's vertical axis of the 3-D chart through the centre, on a layer.
+  void PutAxis3D(const clsAxis& axis, int16_t layer);
+  // Reflection coefficient of a normalised impedance, the imaginary part negated for the screen.
+  static void ImpedanceToGamma(double r, double x, double& gx, double& gy);
+  // Text extents in the control's font (0 without a measurer).
+  double TextWidth(const std::string& s) const;
+  double TextHeight(const std::string& s) const;
+
+  // Appends the segment to the plot in its colour and draws it at once on the plot's layer.
+  void DrawLine(float x1, float y1, float x2, float y2, const clsPlot::Ptr& plot);
+
+  // ---- lifecycle and stored properties ----
+  // A control newly placed on a host; userMode False (a design preview) adds the sample axes.
+  void InitProperties(bool userMode);
+  // The stored keys in order; a wrong type raises Type mismatch (13) with the earlier keys kept.
+  void ReadProperties(const PropertyBag& bag, bool userMode);
+  void WriteProperties(PropertyBag& bag) const;
+  // Layout, cleared layers, chart and plots; errors go to the error report. Not while a redraw runs.
+  void Resize();
+  // Releases the layers and forgets the toolbar buttons.
+  void Terminate();
+  // Sample axes of an empty chart in the designer, then ReDraw.
+  void SetDesignAxes();
+  int32_t GetColorSchemeNumber() const;
+  static double MaxOf(double a, double b) { return a >= b ? a : b; }
+  static double MinOf(double a, double b) { return a <= b ? a : b; }
+  int32_t ResizeErrorCount() const { return m_resizeErrors; }
 
   // Passes each axis window to the plots that use it.
   void ScalePlots();
@@ -277,12 +399,25 @@ class PlotChart {
   Event<double&> VScrollValueChanged;
 
  protected:
-  // The chart laid out; ends with InitLayers.
-  virtual void LayoutChart() { InitLayers(); }
   // The drawing steps of layer 0 before it is shown (axes, grid, borders, title, toolbar, legend).
-  virtual void DrawChart() {}
-  // Every plot layer redrawn and shown.
+  virtual void DrawChart();
+  // Every plot layer redrawn and shown (the trace drawing).
   virtual void PlotAll() {}
+  // The segment routines of the chart types (the trace drawing); record already in the plot.
+  virtual void DrawRectLine(const clsPlot&, const clsLine&) {}
+  virtual void DrawPolarLine(const clsPlot&, const clsLine&) {}
+  virtual void DrawSmithLine(const clsPlot&, const clsLine&) {}
+  // The control's and the drawing box's background take ColorBackground.
+  virtual void ApplyBackColor() {}
+  // Reports an error of the resize handler (the program's error report).
+  virtual void ReportError(const Error& e);
+  // Layer 0 steps of the chart.
+  void PutTitle();
+  void PlaceToolbar();
+  void PutLegend();
+  void UpdateTitle();
+  // True when a primitive has somewhere to go.
+  bool CanDraw() const { return m_drawSurface || !m_layerSurfaces.empty(); }
   void ApplyColorScheme();
   void SetColorSchemeNumber(int32_t scheme);
 
@@ -294,6 +429,39 @@ class PlotChart {
   void OnZoomBarClick(bool horizontal, int32_t part);
   IPlotSurface& Surface(int16_t layer);
   void LayerSize(int32_t& pw, int32_t& ph, float& uw, float& uh);
+
+  struct SmithFrame {
+    double xc = 0, yc = 0, rz = 0;
+  };
+  // The screen place of reflection 0 and the zoomed unit radius.
+  SmithFrame Smith() const;
+  clsAxis* GridAxis(bool vertical) const;
+  void PutRectGrid();
+  void PutPolarGrid();
+  void PutSmithGrid();
+  void PutImpedanceGrid(int32_t color);
+  void PutAdmittanceGrid(int32_t color);
+  void PutSmithBorder(int32_t color);
+  void PutResistanceCircle(double r, int32_t color);
+  void PutConductanceCircle(double g, int32_t color);
+  void PutReactanceArc(double x, int32_t color);
+  void PutSusceptanceArc(double b, int32_t color);
+  void PutSWRCircle(double s, int32_t color);
+  void PutReturnLossCircle(double db, int32_t color);
+  void PutRhoCircle(double s, const std::string& label, int32_t color);
+  void MeasureText();
+  void LayoutBars();
+  void LayoutRoom();
+
+  const ITextMeasure* m_measure;
+  double m_controlWidth = 1, m_controlHeight = 1;
+  clsRectangle m_titleRect, m_toolbarRect, m_legendRect, m_axesRect, m_graphRect;
+  int32_t m_titleAlign = 0, m_toolbarAlign = 0, m_legendAlign = 0;
+  double m_sl = 0, m_sr = 0, m_st = 0, m_sb = 0;
+  int16_t m_nrButtons = 0;
+  std::vector<ButtonCore*> m_buttons;
+  std::vector<Event<>::Subscription> m_buttonClicks;
+  int32_t m_resizeErrors = 0;
 
   std::vector<std::shared_ptr<IPlotSurface>> m_layerSurfaces;
   std::shared_ptr<IPlotSurface> m_drawSurface;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/EventLoop.h"
 #include "plot/ui/PlotChart.h"
+#include "widgets/ButtonCore.h"
 #include "widgets/ScrollbarCore.h"
 
 // The chart's children as plain cores, and a log of its four zoom and scroll events.
@@ -17,6 +20,67 @@ struct PlainChildren : IPlotChildren {
   ScrollbarCore& HScrollBar() override { return hScroll; }
   ScrollbarCore& VScrollBar() override { return vScroll; }
   void SetZoomLabel(bool horizontal, const std::string& text) override { (horizontal ? hLabel : vLabel) = text; }
+
+  // Designed sizes in twips: bars 255 thick, zoom bars 900 long, labels 450 x 255, corner 255.
+  std::map<PlotPart, PartPlace> places{
+      {PlotPart::HScroll, {0, 0, 3000, 255}},   {PlotPart::HZoom, {0, 0, 900, 255}},
+      {PlotPart::VScroll, {0, 0, 255, 3000}},   {PlotPart::VZoom, {0, 0, 255, 900}},
+      {PlotPart::HLabel, {0, 0, 450, 255}},     {PlotPart::VLabel, {0, 0, 255, 255}},
+      {PlotPart::ClearScrolling, {0, 0, 255, 255}}};
+  std::map<PlotPart, bool> shown;
+  PartPlace Place(PlotPart part) const override { return places.at(part); }
+  void Move(PlotPart part, const PartPlace& place) override { places[part] = place; }
+  void Show(PlotPart part, bool visible) override { shown[part] = visible; }
+
+  struct ToolButton {
+    std::unique_ptr<ButtonCore> core = std::make_unique<ButtonCore>();
+    PartPlace place{0, 0, 480, 300};
+    bool shown = false;
+  };
+  std::vector<ToolButton> buttons;
+  std::vector<int16_t> removed;
+  // Height of the next button made.
+  double nextHeight = 300;
+  ButtonCore& CreateButton(int16_t index) override {
+    buttons.resize(static_cast<size_t>(index));
+    buttons.back().place.Height = nextHeight;
+    return *buttons.back().core;
+  }
+  void RemoveButton(int16_t index) override {
+    removed.push_back(index);
+    buttons.resize(static_cast<size_t>(index - 1));
+  }
+  PartPlace ButtonPlace(int16_t index) const override { return buttons.at(static_cast<size_t>(index - 1)).place; }
+  void MoveButton(int16_t index, double left, double top) override {
+    auto& p = buttons.at(static_cast<size_t>(index - 1)).place;
+    p.Left = left;
+    p.Top = top;
+  }
+  void ShowButton(int16_t index) override { buttons.at(static_cast<size_t>(index - 1)).shown = true; }
+};
+
+// Every character 105 twips wide (7 px), every line 195 twips high (13 px).
+struct FixedMeasure : ITextMeasure {
+  static constexpr double kCharWidth = 105, kLineHeight = 195;
+  double TextWidth(const std::string& s) const override {
+    double widest = 0, n = 0;
+    for (char c : s) {
+      if (c == '\r') continue;
+      if (c == '\n') {
+        widest = std::max(widest, n);
+        n = 0;
+        continue;
+      }
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    }
+    return std::max(widest, n) * kCharWidth;
+  }
+  double TextHeight(const std::string& s) const override {
+    double lines = 1;
+    for (char c : s)
+      if (c == '\n') ++lines;
+    return lines * kLineHeight;
+  }
 };
 
 // A surface that writes each call it gets into a shared log, prefixed with its name.
@@ -66,6 +130,53 @@ struct LogSurface : IPlotSurface {
   void ReleaseDevice() override { Note("release"); }
 };
 
+// A surface that keeps every primitive call with its arguments, for checking what was drawn where.
+struct CallSurface : LogSurface {
+  struct Call {
+    std::string op;
+    std::vector<float> a;
+    std::string text;
+    int32_t color = 0;
+    bool bold = false;
+    float size = 0;
+  };
+  std::vector<std::string> sink;
+  std::vector<Call> calls;
+  CallSurface() : LogSurface(sink, "S") {}
+  void Add(std::string op, std::vector<float> a, int32_t color, std::string text = {}, bool bold = false,
+           float size = 0) {
+    calls.push_back({std::move(op), std::move(a), std::move(text), color, bold, size});
+  }
+  std::vector<Call> Of(const std::string& op) const {
+    std::vector<Call> out;
+    for (const Call& c : calls)
+      if (c.op == op) out.push_back(c);
+    return out;
+  }
+  void PutText(int16_t, float x, float y, const std::string& s, int32_t color, bool bold, float size) override {
+    Add("text", {x, y}, color, s, bold, size);
+  }
+  void PutLine(int16_t, float x1, float y1, float x2, float y2, int32_t color) override {
+    Add("line", {x1, y1, x2, y2}, color);
+  }
+  void PutLine2(int16_t, float x1, float y1, float x2, float y2, int32_t color) override {
+    Add("line2", {x1, y1, x2, y2}, color);
+  }
+  void PutBox(int16_t, float x1, float y1, float x2, float y2, int32_t color) override {
+    Add("box", {x1, y1, x2, y2}, color);
+  }
+  void PutBoxFill(int16_t, float x1, float y1, float x2, float y2, int32_t color, uint8_t o) override {
+    Add("fill", {x1, y1, x2, y2, static_cast<float>(o)}, color);
+  }
+  void PutCircle(int16_t, float x, float y, float r, int32_t color) override { Add("circle", {x, y, r}, color); }
+  void PutArc(int16_t, float x, float y, float r, int32_t color, float a, float b) override {
+    Add("arc", {x, y, r, a, b}, color);
+  }
+  void PutPicturePlg(int16_t, float a, float b, float c, float d, float e, float f, int32_t h) override {
+    Add("plg", {a, b, c, d, e, f}, h);
+  }
+};
+
 // Devices that log what the chart asks of them and hand out logging surfaces ("L0", "L1", ...).
 struct LogDevices : IPlotDevices {
   std::vector<std::string> log;
@@ -90,7 +201,8 @@ struct LogDevices : IPlotDevices {
 struct ChartFixture {
   PlainChildren kids;
   LogDevices devices;
-  PlotChart chart{kids, &devices};
+  FixedMeasure measure;
+  PlotChart chart{kids, &devices, &measure};
   std::vector<std::string> log;
   std::vector<Event<double&>::Subscription> subs;
 

@@ -32,6 +32,7 @@
 #include "foundation/ui/frmViewText.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
+#include "plot/ui/PlotGrabs.h"
 #include "widgets/ui/WidgetGrabs.h"
 #include "measurement/ui/MeasurementGrabs.h"
 
@@ -267,6 +268,7 @@ int main(int argc, char** argv) {
   GrabFirmware();
   // Each ui library hands its own controls and forms to the saver.
   GrabWidgets(Save);
+  GrabPlot(Save);
   GrabCalTools(Save);
   GrabMeasurement(Save);
 
