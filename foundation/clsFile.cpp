@@ -362,7 +362,7 @@ int64_t clsFile::FSeek(int32_t seekMethod, int64_t distance) {
   constexpr const char* src = "clsFile.FSeek";
   m_moveToEnd = true;
   if (m_fd == -1) NotOpen(src);
-  if (distance < 0) SysError(src, EINVAL);
+  if (distance < 0) throw FileError(src, EINVAL, FileName());
   int whence = seekMethod == FILE_END ? SEEK_END : seekMethod == FILE_CURRENT ? SEEK_CUR : SEEK_SET;
   off_t r = ::lseek(m_fd, static_cast<off_t>(distance), whence);
   if (r < 0) throw FileError(src, errno, FileName());
@@ -381,7 +381,7 @@ bool clsFile::FillBlock() {
     ssize_t r = ::read(m_fd, m_block.data() + got, static_cast<size_t>(n) - got);
     if (r < 0) {
       if (errno == EINTR) continue;
-      SysError("clsFile.ReadLine", errno);
+      throw FileError("clsFile.ReadLine", errno, FileName());
     }
     if (r == 0) break;
     got += static_cast<size_t>(r);
