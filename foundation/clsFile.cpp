@@ -1,6 +1,8 @@
 #include "foundation/clsFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -16,6 +18,7 @@
 #include "foundation/modWindows.h"
 #include "platform/Error.h"
 #include "platform/FileReplace.h"
+#include "platform/StartedProgram.h"
 #include "platform/Text.h"
 
 extern char** environ;
@@ -572,6 +575,7 @@ void clsFile::Spawn(const std::vector<std::string>& argv, const std::string& wor
   }
   // glibc reports a failed chdir or exec in the child as the result of the spawn itself.
   m_pid = static_cast<int32_t>(pid);
+  m_program = StartedProgram::Watch(pid);
 }
 
 void clsFile::FOpenApplication(int32_t, std::string_view parameters, std::string_view workDir) {
@@ -582,20 +586,9 @@ void clsFile::FOpenApplication(int32_t, std::string_view parameters, std::string
 }
 
 bool clsFile::WaitForInputIdle(int32_t milliseconds) {
-  if (m_pid == 0) return false;
-  int waited = 0;
-  const int limit = std::min(milliseconds, 100);
-  for (;;) {
-    int status = 0;
-    pid_t w = ::waitpid(m_pid, &status, WNOHANG);
-    if (w == m_pid) return false;  // it ended without ever waiting for input
-    if (w < 0 && errno != ECHILD) SysError("clsFile.WaitForInputIdle", errno);
-    if (w < 0) return ::kill(m_pid, 0) == 0;
-    if (waited >= limit) return true;
-    timespec ts{0, 10'000'000};
-    nanosleep(&ts, nullptr);
-    waited += 10;
-  }
+  if (!m_program) return false;
+  // Ended meanwhile: it never came to wait for input.
+  return !m_program->WaitEnd(std::chrono::milliseconds(std::clamp(milliseconds, 0, 100)));
 }
 
 void clsFile::FOpenFileApplication(int32_t, std::string_view appName, std::string_view parameters) {
