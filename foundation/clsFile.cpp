@@ -1,6 +1,8 @@
 #include "foundation/clsFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -16,6 +18,7 @@
 #include "foundation/modWindows.h"
 #include "platform/Error.h"
 #include "platform/FileReplace.h"
+#include "platform/StartedProgram.h"
 #include "platform/Text.h"
 
 extern char** environ;
@@ -362,7 +365,7 @@ int64_t clsFile::FSeek(int32_t seekMethod, int64_t distance) {
   constexpr const char* src = "clsFile.FSeek";
   m_moveToEnd = true;
   if (m_fd == -1) NotOpen(src);
-  if (distance < 0) SysError(src, EINVAL);
+  if (distance < 0) throw FileError(src, EINVAL, FileName());
   int whence = seekMethod == FILE_END ? SEEK_END : seekMethod == FILE_CURRENT ? SEEK_CUR : SEEK_SET;
   off_t r = ::lseek(m_fd, static_cast<off_t>(distance), whence);
   if (r < 0) throw FileError(src, errno, FileName());
@@ -381,7 +384,7 @@ bool clsFile::FillBlock() {
     ssize_t r = ::read(m_fd, m_block.data() + got, static_cast<size_t>(n) - got);
     if (r < 0) {
       if (errno == EINTR) continue;
-      SysError("clsFile.ReadLine", errno);
+      throw FileError("clsFile.ReadLine", errno, FileName());
     }
     if (r == 0) break;
     got += static_cast<size_t>(r);
@@ -572,6 +575,7 @@ void clsFile::Spawn(const std::vector<std::string>& argv, const std::string& wor
   }
   // glibc reports a failed chdir or exec in the child as the result of the spawn itself.
   m_pid = static_cast<int32_t>(pid);
+  m_program = StartedProgram::Watch(pid);
 }
 
 void clsFile::FOpenApplication(int32_t, std::string_view parameters, std::string_view workDir) {
@@ -582,20 +586,9 @@ void clsFile::FOpenApplication(int32_t, std::string_view parameters, std::string
 }
 
 bool clsFile::WaitForInputIdle(int32_t milliseconds) {
-  if (m_pid == 0) return false;
-  int waited = 0;
-  const int limit = std::min(milliseconds, 100);
-  for (;;) {
-    int status = 0;
-    pid_t w = ::waitpid(m_pid, &status, WNOHANG);
-    if (w == m_pid) return false;  // it ended without ever waiting for input
-    if (w < 0 && errno != ECHILD) SysError("clsFile.WaitForInputIdle", errno);
-    if (w < 0) return ::kill(m_pid, 0) == 0;
-    if (waited >= limit) return true;
-    timespec ts{0, 10'000'000};
-    nanosleep(&ts, nullptr);
-    waited += 10;
-  }
+  if (!m_program) return false;
+  // Ended meanwhile: it never came to wait for input.
+  return !m_program->WaitEnd(std::chrono::milliseconds(std::clamp(milliseconds, 0, 100)));
 }
 
 void clsFile::FOpenFileApplication(int32_t, std::string_view appName, std::string_view parameters) {

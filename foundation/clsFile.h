@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <memory>
 #include <optional>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "platform/DateTime.h"
 #include "platform/Error.h"
+
+class StartedProgram;
 
 // Access and creation values of FOpen, as the callers and stored code pass them.
 constexpr uint32_t GENERIC_READ = 0x80000000u;
@@ -109,6 +112,8 @@ class clsFile {
   // that cannot be started raises the system's error with its path.
   void FOpenApplication(int32_t hWnd, std::string_view parameters = {}, std::string_view workDir = {});
   // True while the started program runs after up to milliseconds of waiting; False without one.
+  // Every program started here is reaped as soon as it ends (see platform/StartedProgram.h), with
+  // or without this call, so none is left behind as a zombie.
   bool WaitForInputIdle(int32_t milliseconds);
   // Opens the named file with appName and the parameters, or with the desktop's handler
   // (xdg-open, which takes the file alone: parameters are not passed) when appName is empty. A
@@ -151,4 +156,5 @@ class clsFile {
   bool m_nextCrKnown = false;
   std::string m_appendBuffer;
   int32_t m_pid = 0;
+  std::shared_ptr<StartedProgram> m_program;  // the last program started
 };

@@ -23,22 +23,30 @@ std::string LocaleNumber(std::string text) {
   return text;
 }
 
-std::string Escape(std::string_view text) { return ReplaceText(ReplaceText(text, "\r\n", "?||?"), QuoteChar, "?QQ?"); }
-std::string Unescape(std::string_view text) { return ReplaceText(ReplaceText(text, "?||?", "\r\n"), "?QQ?", QuoteChar); }
+// Most values hold neither a line break nor a quote (nor a "?"), and pass as they are.
+std::string Escape(std::string_view text) {
+  if (text.find("\r\n") == std::string_view::npos && text.find(QuoteChar) == std::string_view::npos)
+    return std::string(text);
+  return ReplaceText(ReplaceText(text, "\r\n", "?||?"), QuoteChar, "?QQ?");
+}
+void Unescape(std::string& text) {
+  if (text.find('?') != std::string::npos) text = ReplaceText(ReplaceText(text, "?||?", "\r\n"), "?QQ?", QuoteChar);
+}
 
-std::string FileOf(std::string_view iniFile) { return iniFile.empty() ? IniFileName : std::string(iniFile); }
+std::string_view FileOf(std::string_view iniFile) { return iniFile.empty() ? std::string_view(IniFileName) : iniFile; }
 
 // The open save groups, by file: the changes collected so far and how many groups share them.
 struct OpenGroup {
   std::unique_ptr<PrivateProfileEdit> edit;
   int depth = 0;
 };
-std::map<std::string, OpenGroup>& OpenGroups() {
-  static std::map<std::string, OpenGroup> groups;
+std::map<std::string, OpenGroup, std::less<>>& OpenGroups() {
+  static std::map<std::string, OpenGroup, std::less<>> groups;
   return groups;
 }
-PrivateProfileEdit* GroupOf(const std::string& file) {
+PrivateProfileEdit* GroupOf(std::string_view file) {
   auto& groups = OpenGroups();
+  if (groups.empty()) return nullptr;
   auto it = groups.find(file);
   return it == groups.end() ? nullptr : it->second.edit.get();
 }
@@ -83,7 +91,7 @@ SettingValue::SettingValue(float value) {
   m_text = LocaleNumber(s);
 }
 
-IniSaveGroup::IniSaveGroup(std::string_view iniFile) : m_file(FileOf(iniFile)) {
+IniSaveGroup::IniSaveGroup(std::string_view iniFile) : m_file(std::string(FileOf(iniFile))) {
   OpenGroup& g = OpenGroups()[m_file];
   if (g.depth++ == 0) g.edit = std::make_unique<PrivateProfileEdit>(m_file);
 }
@@ -103,7 +111,7 @@ IniSaveGroup::~IniSaveGroup() {
 
 void SaveIniSetting(std::string_view, std::string_view section, std::string_view key, const SettingValue& value,
                     std::string_view iniFile) {
-  const std::string file = FileOf(iniFile);
+  const std::string_view file = FileOf(iniFile);
   if (file.empty()) return;
   int err = 0;
   if (PrivateProfileEdit* edit = GroupOf(file)) {
@@ -111,16 +119,18 @@ void SaveIniSetting(std::string_view, std::string_view section, std::string_view
     (void)edit->Set(section, key, Escape(value.Text()));
     return;
   }
-  if (!WritePrivateProfileString(section, key, Escape(value.Text()), file, &err)) ReportNotSaved(file, err);
+  const std::string name(file);
+  if (!WritePrivateProfileString(section, key, Escape(value.Text()), name, &err)) ReportNotSaved(name, err);
 }
 
 std::string GetIniSetting(std::string_view, std::string_view section, std::string_view key,
                           const SettingValue& defaultValue, std::string_view iniFile) {
   std::string out;
-  const std::string file = FileOf(iniFile);
+  const std::string_view file = FileOf(iniFile);
   if (PrivateProfileEdit* edit = GroupOf(file)) edit->Get(section, key, defaultValue.Text(), out, kValueBuffer - 1);
-  else GetPrivateProfileString(section, key, defaultValue.Text(), out, kValueBuffer - 1, file);
-  return Unescape(out);
+  else GetPrivateProfileString(section, key, defaultValue.Text(), out, kValueBuffer - 1, std::string(file));
+  Unescape(out);
+  return out;
 }
 
 void ResetSettingsReports() { g_notSavedTold = false; }

@@ -53,14 +53,24 @@ bool RemoveIfAbandoned(const std::string& path) {
   return removed;
 }
 
+// The folder is read in pieces into a buffer on the stack: every save looks for leftovers, and a
+// directory stream's own buffer would be a large allocation each time.
 int RemoveMatching(const std::string& folder, std::string_view fileName) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return 0;
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
   int removed = 0;
-  while (dirent* e = ::readdir(dir)) {
-    if (IsTemporaryName(e->d_name, fileName) && RemoveIfAbandoned(folder + e->d_name)) ++removed;
+  alignas(dirent64) char buffer[4096];
+  for (;;) {
+    ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+      at += e->d_reclen;
+      if (IsTemporaryName(e->d_name, fileName) && RemoveIfAbandoned(folder + e->d_name)) ++removed;
+    }
   }
-  ::closedir(dir);
+  ::close(fd);
   return removed;
 }
 

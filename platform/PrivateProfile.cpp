@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,44 +38,52 @@ bool ReadAll(const std::string& name, std::string& bytes, bool& exists) {
     return false;
   }
   exists = true;
-  char buf[16384];
+  // Read straight into the text, sized by the file (one more byte shows its end).
+  size_t have = 0;
+  bytes.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 256);
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+    ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
+      bytes.clear();
       errno = err;
       return false;
     }
     if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
+    have += static_cast<size_t>(n);
   }
+  bytes.resize(have);
   ::close(fd);
   return true;
 }
 
-struct Line {
-  std::string_view text;  // without its line end
-  std::string_view end;   // "\r\n", "\n" or "" for a last line without one
-};
-
-std::vector<Line> SplitLines(std::string_view bytes) {
-  std::vector<Line> lines;
+// The file's bytes after a leading UTF-8 byte order mark.
+std::string_view WithoutMark(std::string_view bytes) {
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  return bytes;
+}
+
+// Hands each line to line(start, length, endLength) in order: its text without the line end
+// ("\r\n", "\n", or nothing for a last line without one) as an offset into bytes. Stops when
+// line returns false.
+template <class Fn>
+void ForEachLine(std::string_view bytes, Fn&& line) {
   size_t start = 0;
+  const char* base = bytes.data();
   while (start < bytes.size()) {
-    size_t lf = bytes.find('\n', start);
-    if (lf == std::string_view::npos) {
-      lines.push_back({bytes.substr(start), {}});
-      break;
+    const void* found = std::memchr(base + start, '\n', bytes.size() - start);
+    if (!found) {
+      line(start, bytes.size() - start, size_t{0});
+      return;
     }
-    size_t stop = lf;
-    if (stop > start && bytes[stop - 1] == '\r') --stop;
-    lines.push_back({bytes.substr(start, stop - start), bytes.substr(stop, lf + 1 - stop)});
+    size_t lf = static_cast<size_t>(static_cast<const char*>(found) - base), stop = lf;
+    if (stop > start && base[stop - 1] == '\r') --stop;
+    if (!line(start, stop - start, lf + 1 - stop)) return;
     start = lf + 1;
   }
-  return lines;
 }
 
 // The section named by a "[...]" line, or false for other lines.
@@ -118,9 +127,25 @@ int32_t CopyOut(std::string_view text, std::string& out, int32_t bufferSize) {
   return chars;
 }
 
-// Writes bytes to a fresh file beside the target (the file a link leads to) and renames it over
-// the target. Returns 0 or the errno of the step that failed.
-int ReplaceFile(const std::string& fileName, const std::string& bytes, bool exists) {
+// Writes all of bytes; 0 or the errno.
+int WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Writes a fresh file beside the target (the file a link leads to) through write(fd), which
+// returns 0 or an errno, and renames it over the target. Returns 0 or the errno of the step that
+// failed.
+template <class Write>
+int ReplaceFile(const std::string& fileName, bool exists, Write&& write) {
   const std::string target = FileReplace::SaveTarget(fileName);
   FileReplace::RemoveLeftovers(target);
   mode_t mode = 0;
@@ -131,45 +156,49 @@ int ReplaceFile(const std::string& fileName, const std::string& bytes, bool exis
   std::string temp;
   int fd = FileReplace::CreateTemporary(target, mode, temp);
   if (fd < 0) return errno ? errno : EIO;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      FileReplace::Discard(fd, temp);
-      return err;
-    }
-    done += static_cast<size_t>(n);
+  if (int err = write(fd)) {
+    FileReplace::Discard(fd, temp);
+    return err;
   }
   return FileReplace::Commit(fd, temp, target);
 }
 
 // The value of key in the first matching section of the file's bytes.
-bool Lookup(const std::string& bytes, std::string_view section, std::string_view key, std::string_view& value) {
+bool Lookup(const std::string& file, std::string_view section, std::string_view key, std::string_view& value) {
   std::string_view wantSection = Trim(section), wantKey = Trim(key);
-  bool inSection = false, seenSection = false;
-  for (const Line& line : SplitLines(bytes)) {
+  const std::string_view bytes = WithoutMark(file);
+  bool inSection = false, seenSection = false, found = false;
+  ForEachLine(bytes, [&](size_t at, size_t length, size_t) {
+    const std::string_view text = bytes.substr(at, length);
     std::string_view name, k, v;
-    if (SectionOf(line.text, name)) {
-      if (seenSection && inSection) break;  // only the first matching section counts
+    if (SectionOf(text, name)) {
+      if (seenSection && inSection) return false;  // only the first matching section counts
       inSection = IEquals(name, wantSection);
       seenSection = seenSection || inSection;
-      continue;
+      return true;
     }
-    if (!inSection || !KeyOf(line.text, k, v) || !IEquals(k, wantKey)) continue;
+    if (!inSection || !KeyOf(text, k, v) || !IEquals(k, wantKey)) return true;
     if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
     value = v;
-    return true;
-  }
-  return false;
+    found = true;
+    return false;
+  });
+  return found;
 }
 
 int32_t CopyValue(bool found, std::string_view value, std::string_view defaultValue, std::string& out,
                   int32_t bufferSize) {
   out.clear();
   if (bufferSize < 1) return 0;
-  if (found) return CopyOut(BytesToText(value), out, bufferSize);
+  if (found) {
+    // Plain ASCII that fits, the usual value, as it is: one character a byte.
+    if (value.size() < static_cast<size_t>(bufferSize) &&
+        std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      out.assign(value);
+      return static_cast<int32_t>(value.size());
+    }
+    return CopyOut(BytesToText(value), out, bufferSize);
+  }
   std::string_view d = defaultValue;
   while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
   return CopyOut(d, out, bufferSize);
@@ -179,11 +208,14 @@ int32_t CopyValue(bool found, std::string_view value, std::string_view defaultVa
 
 int32_t GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
                                 std::string& out, int32_t bufferSize, const std::string& fileName) {
-  std::string bytes;
+  // One buffer for every single read of a thread, kept while small.
+  thread_local std::string bytes;
   bool exists = false;
   std::string_view value;
   bool found = !fileName.empty() && ReadAll(fileName, bytes, exists) && exists && Lookup(bytes, section, key, value);
-  return CopyValue(found, value, defaultValue, out, bufferSize);
+  int32_t n = CopyValue(found, value, defaultValue, out, bufferSize);
+  if (bytes.capacity() > 65536) std::string().swap(bytes);
+  return n;
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
@@ -194,40 +226,71 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
   return ok;
 }
 
+PrivateProfileEdit::Spare& PrivateProfileEdit::SpareBuffers() {
+  thread_local Spare spare;
+  return spare;
+}
+
+PrivateProfileEdit::~PrivateProfileEdit() {
+  // Kept while small; an unusually large file gives its memory back.
+  constexpr size_t kKeepBytes = 65536;
+  Spare& spare = SpareBuffers();
+  if (m_text.capacity() <= kKeepBytes && m_text.capacity() > spare.text.capacity()) spare.text.swap(m_text);
+  if (m_lines.capacity() * sizeof(EditLine) <= kKeepBytes && m_lines.capacity() > spare.lines.capacity())
+    spare.lines.swap(m_lines);
+}
+
 PrivateProfileEdit::PrivateProfileEdit(std::string fileName) : m_fileName(std::move(fileName)) {
-  std::string bytes;
+  Spare& spare = SpareBuffers();
+  m_text.swap(spare.text);
+  m_lines.swap(spare.lines);
+  m_lines.clear();
   if (m_fileName.empty()) {
     m_error = ENOENT;
     return;
   }
-  if (!ReadAll(m_fileName, bytes, m_exists)) {
+  if (!ReadAll(m_fileName, m_text, m_exists)) {
     m_error = errno ? errno : EIO;
+    m_text.clear();
     return;
   }
-  for (const Line& line : SplitLines(bytes)) m_lines.push_back(MakeLine(std::string(line.text), std::string(line.end)));
-  m_eol = !m_lines.empty() && m_lines.front().end == "\r\n" ? "\r\n" : "\n";
+  if (WithoutMark(m_text).size() != m_text.size()) m_text.erase(0, 3);
+  const std::string_view bytes = m_text;
+  m_lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  ForEachLine(bytes, [this](size_t at, size_t length, size_t endLength) {
+    m_lines.push_back(MakeLine(at, length, endLength == 2 ? EditLine::CrLf : endLength == 1 ? EditLine::Lf : EditLine::NoEnd));
+    return true;
+  });
+  m_eol = !m_lines.empty() && m_lines.front().end == EditLine::CrLf ? EditLine::CrLf : EditLine::Lf;
 }
 
-PrivateProfileEdit::EditLine PrivateProfileEdit::MakeLine(std::string text, std::string end) {
+PrivateProfileEdit::EditLine PrivateProfileEdit::MakeLine(size_t at, size_t length, EditLine::End end) const {
   EditLine line;
-  line.text = std::move(text);
-  line.end = std::move(end);
-  const std::string_view t = line.text;
-  auto at = [&t](std::string_view part) { return static_cast<uint32_t>(part.data() - t.data()); };
+  line.at = at;
+  line.length = static_cast<uint32_t>(length);
+  line.end = end;
+  const std::string_view t = Text(line);
+  auto offset = [&t](std::string_view part) { return static_cast<uint32_t>(part.data() - t.data()); };
   std::string_view name, k, v;
   if (SectionOf(t, name)) {
     line.kind = EditLine::Section;
-    line.nameAt = at(name);
+    line.nameAt = offset(name);
     line.nameLength = static_cast<uint32_t>(name.size());
   } else if (KeyOf(t, k, v)) {
     line.kind = EditLine::Key;
-    line.nameAt = at(k);
+    line.nameAt = offset(k);
     line.nameLength = static_cast<uint32_t>(k.size());
-    line.valueAt = at(v);
+    line.valueAt = offset(v);
     line.valueLength = static_cast<uint32_t>(v.size());
   }
   line.blank = Trim(t).empty();
   return line;
+}
+
+PrivateProfileEdit::EditLine PrivateProfileEdit::AddLine(std::string_view text, EditLine::End end) {
+  const size_t at = m_text.size();
+  m_text.append(text);
+  return MakeLine(at, text.size(), end);
 }
 
 int32_t PrivateProfileEdit::Get(std::string_view section, std::string_view key, std::string_view defaultValue,
@@ -237,12 +300,14 @@ int32_t PrivateProfileEdit::Get(std::string_view section, std::string_view key, 
   for (const EditLine& line : m_lines) {
     if (line.kind == EditLine::Section) {
       if (seenSection && inSection) break;  // only the first matching section counts
-      inSection = IEquals(line.Name(), wantSection);
+      inSection = line.nameLength == wantSection.size() && IEquals(Name(line), wantSection);
       seenSection = seenSection || inSection;
       continue;
     }
-    if (!inSection || line.kind != EditLine::Key || !IEquals(line.Name(), wantKey)) continue;
-    std::string_view v = line.Value();
+    // The length first: most keys differ in it, and it costs no look at the text.
+    if (!inSection || line.kind != EditLine::Key || line.nameLength != wantKey.size() || !IEquals(Name(line), wantKey))
+      continue;
+    std::string_view v = Value(line);
     if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
     value = v;
     found = true;
@@ -258,7 +323,6 @@ bool PrivateProfileEdit::Set(std::string_view section, std::string_view key, std
     m_error = EINVAL;
     return false;
   }
-  std::string newLine = std::string(wantKey) + "=" + std::string(value);
   // Where the key goes: its own line, or after the last entry of its section.
   ptrdiff_t replace = -1, insertAfter = -1;
   bool inSection = false, found = false;
@@ -266,7 +330,7 @@ bool PrivateProfileEdit::Set(std::string_view section, std::string_view key, std
     const EditLine& line = m_lines[i];
     if (line.kind == EditLine::Section) {
       if (found && inSection) break;
-      inSection = IEquals(line.Name(), wantSection);
+      inSection = line.nameLength == wantSection.size() && IEquals(Name(line), wantSection);
       if (inSection) {
         found = true;
         insertAfter = static_cast<ptrdiff_t>(i);
@@ -274,23 +338,34 @@ bool PrivateProfileEdit::Set(std::string_view section, std::string_view key, std
       continue;
     }
     if (!inSection) continue;
-    if (line.kind == EditLine::Key && IEquals(line.Name(), wantKey)) {
+    if (line.kind == EditLine::Key && line.nameLength == wantKey.size() && IEquals(Name(line), wantKey)) {
       replace = static_cast<ptrdiff_t>(i);
       break;
     }
     if (!line.blank) insertAfter = static_cast<ptrdiff_t>(i);
   }
+  // The key's new line, appended to the text and taken from there (the views above may be gone).
+  const size_t at = m_text.size();
+  m_text.reserve(at + wantKey.size() + 1 + value.size() + wantSection.size() + 2);
+  m_text.append(wantKey);
+  m_text += '=';
+  m_text.append(value);
+  const size_t length = m_text.size() - at;
   // A rewritten file ends every line, the last one too.
-  if (!m_lines.empty() && m_lines.back().end.empty()) m_lines.back().end = m_eol;
+  if (!m_lines.empty() && m_lines.back().end == EditLine::NoEnd) m_lines.back().end = m_eol;
   if (replace >= 0) {
     EditLine& line = m_lines[static_cast<size_t>(replace)];
-    line = MakeLine(std::move(newLine), std::move(line.end));
+    line = MakeLine(at, length, line.end);
   } else if (found) {
-    m_lines.insert(m_lines.begin() + insertAfter + 1, MakeLine(std::move(newLine), m_eol));
+    m_lines.insert(m_lines.begin() + insertAfter + 1, MakeLine(at, length, m_eol));
   } else {
-    if (!m_lines.empty() && !m_lines.back().blank) m_lines.push_back(MakeLine("", m_eol));
-    m_lines.push_back(MakeLine("[" + std::string(wantSection) + "]", m_eol));
-    m_lines.push_back(MakeLine(std::move(newLine), m_eol));
+    const EditLine keyLine = MakeLine(at, length, m_eol);
+    if (!m_lines.empty() && !m_lines.back().blank) m_lines.push_back(AddLine("", m_eol));
+    m_text += '[';
+    m_text.append(wantSection);
+    m_text += ']';
+    m_lines.push_back(MakeLine(at + length, wantSection.size() + 2, m_eol));
+    m_lines.push_back(keyLine);
   }
   m_changed = true;
   return true;
@@ -299,15 +374,28 @@ bool PrivateProfileEdit::Set(std::string_view section, std::string_view key, std
 bool PrivateProfileEdit::Commit() {
   if (m_error) return false;
   if (!m_changed) return true;
-  std::string bytes;
-  size_t size = 0;
-  for (const EditLine& line : m_lines) size += line.text.size() + line.end.size();
-  bytes.reserve(size);
-  for (const EditLine& line : m_lines) {
-    bytes += line.text;
-    bytes += line.end;
-  }
-  m_error = ReplaceFile(m_fileName, bytes, m_exists);
+  m_error = ReplaceFile(m_fileName, m_exists, [this](int fd) {
+    // The lines go out through a buffer on the stack: a settings file in a few writes, with no
+    // copy of the whole file made first.
+    char buffer[4096];
+    size_t used = 0;
+    auto put = [&](std::string_view part) {
+      if (used + part.size() > sizeof buffer) {
+        if (int err = WriteAll(fd, std::string_view(buffer, used))) return err;
+        used = 0;
+        if (part.size() > sizeof buffer) return WriteAll(fd, part);
+      }
+      std::memcpy(buffer + used, part.data(), part.size());
+      used += part.size();
+      return 0;
+    };
+    for (const EditLine& line : m_lines) {
+      int err = put(Text(line));
+      if (!err && line.end != EditLine::NoEnd) err = put(line.end == EditLine::CrLf ? "\r\n" : "\n");
+      if (err) return err;
+    }
+    return WriteAll(fd, std::string_view(buffer, used));
+  });
   if (m_error) return false;
   m_exists = true;
   m_changed = false;

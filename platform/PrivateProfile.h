@@ -32,6 +32,9 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
 class PrivateProfileEdit {
  public:
   explicit PrivateProfileEdit(std::string fileName);
+  ~PrivateProfileEdit();
+  PrivateProfileEdit(const PrivateProfileEdit&) = delete;
+  PrivateProfileEdit& operator=(const PrivateProfileEdit&) = delete;
 
   // As GetPrivateProfileString, from the content as changed so far.
   int32_t Get(std::string_view section, std::string_view key, std::string_view defaultValue, std::string& out,
@@ -46,21 +49,36 @@ class PrivateProfileEdit {
   int ErrorNumber() const { return m_error; }
 
  private:
+  // A line of the file: where its text lies in m_text, its end, and what it is, taken once: a
+  // section line (name), a key line (name and value), or other. Lines set or added have their text
+  // appended to m_text, so a whole file needs no more than one buffer.
   struct EditLine {
-    std::string text;  // without its line end
-    std::string end;   // "\r\n", "\n", or "" for a last line without one
-    // What the text is, taken once: a section line (name), a key line (name and value), or other.
+    size_t at = 0;
+    uint32_t length = 0;
+    enum End : uint8_t { NoEnd, Lf, CrLf } end = NoEnd;  // "" only for a last line without one
     enum Kind : uint8_t { Other, Section, Key } kind = Other;
     bool blank = true;
-    // Where the name and the value lie in text.
+    // Where the name and the value lie in the line's text.
     uint32_t nameAt = 0, nameLength = 0, valueAt = 0, valueLength = 0;
-    std::string_view Name() const { return std::string_view(text).substr(nameAt, nameLength); }
-    std::string_view Value() const { return std::string_view(text).substr(valueAt, valueLength); }
   };
-  static EditLine MakeLine(std::string text, std::string end);
+  std::string_view Text(const EditLine& line) const { return std::string_view(m_text).substr(line.at, line.length); }
+  std::string_view Name(const EditLine& line) const { return Text(line).substr(line.nameAt, line.nameLength); }
+  std::string_view Value(const EditLine& line) const { return Text(line).substr(line.valueAt, line.valueLength); }
+  // The line whose text is m_text from at on, length long.
+  EditLine MakeLine(size_t at, size_t length, EditLine::End end) const;
+  // Appends text to m_text as the text of a line.
+  EditLine AddLine(std::string_view text, EditLine::End end);
+  // The buffers of the thread's last finished edit, so that reading and saving the same file again
+  // and again does not cost fresh memory each time.
+  struct Spare {
+    std::string text;
+    std::vector<EditLine> lines;
+  };
+  static Spare& SpareBuffers();
   std::string m_fileName;
+  std::string m_text;
   std::vector<EditLine> m_lines;
-  std::string m_eol = "\n";  // the file's own line end, for lines added
+  EditLine::End m_eol = EditLine::Lf;  // the file's own line end, for lines added
   bool m_exists = false;
   bool m_changed = false;
   int m_error = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,10 +13,18 @@
 #include "foundation/clsFile.h"
 #include "foundation/modWindows.h"
 #include "platform/Error.h"
+#include "platform/StartedProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ErrorOf.h"
 
 namespace {
+
+// Waits for the end of the program the file object started last (a bound only against a hang).
+std::shared_ptr<StartedProgram> AwaitEnd(const clsFile& f) {
+  auto program = StartedProgram::Find(f.TaskId());
+  if (program) EXPECT_TRUE(program->WaitEnd(std::chrono::seconds(60)));
+  return program;
+}
 
 std::vector<std::pair<std::string, bool>> ReadAll(const std::string& path) {
   clsFile f;
@@ -343,7 +352,7 @@ TEST(FileObject, StartsProgramsWithoutAShell) {
   // The parameter text is not interpreted by a shell: ; and $ stay literal.
   f.FOpenApplication(0, "\"a b\" ;$HOME");
   EXPECT_GT(f.TaskId(), 0);
-  for (int i = 0; i < 200 && TempDir::Read(dir.File("out.txt")).empty(); ++i) usleep(10000);
+  ASSERT_TRUE(AwaitEnd(f));
   EXPECT_EQ(TempDir::Read(dir.File("out.txt")), "a b|;$HOME\n");
   clsFile missing;
   missing.SetFileName(dir.File("nothing-here"));
@@ -366,8 +375,9 @@ TEST(FileObject, OpensDocumentsWithTheDesktopHandlerAndNamesWhatCannotStart) {
   clsFile f;
   f.SetFileName(dir.Write("report one.pdf", "%PDF"));
   f.FOpenFileApplication(0, "", "--page 2");
-  int status = -1;
-  ASSERT_EQ(waitpid(f.TaskId(), &status, 0), f.TaskId());
+  auto started = AwaitEnd(f);
+  ASSERT_TRUE(started);
+  const int status = started->Status();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(TempDir::Read(dir.File("args")), dir.File("report one.pdf") + "|");
   setenv("PATH", saved.c_str(), 1);
@@ -380,6 +390,42 @@ TEST(FileObject, OpensDocumentsWithTheDesktopHandlerAndNamesWhatCannotStart) {
   missing.SetFileName(dir.File("nothing-here"));
   EXPECT_EQ(ErrorOf([&] { missing.FOpenApplication(0); }, nullptr, &text), ENOENT);
   EXPECT_EQ(text, dir.File("nothing-here") + ": No such file or directory");
+}
+
+TEST(FileObject, StartedProgramsAreReapedWhenTheyEnd) {
+  TempDir dir;
+  std::string quick = dir.Write("quick.sh", "#!/bin/sh\nexit 3\n");
+  std::string slow = dir.Write("slow.sh", "#!/bin/sh\nexec sleep 600\n");
+  chmod(quick.c_str(), 0755);
+  chmod(slow.c_str(), 0755);
+  // Programs that end while nobody asks about them: none stays behind as a zombie.
+  std::vector<pid_t> ended;
+  for (int i = 0; i < 5; ++i) {
+    clsFile f;
+    f.SetFileName(quick);
+    f.FOpenApplication(0);
+    auto program = AwaitEnd(f);
+    ASSERT_TRUE(program);
+    EXPECT_TRUE(WIFEXITED(program->Status()) && WEXITSTATUS(program->Status()) == 3);
+    EXPECT_FALSE(f.WaitForInputIdle(50));  // it ended without waiting for input
+    ended.push_back(f.TaskId());
+  }
+  for (pid_t pid : ended) {
+    int status = 0;
+    // Reaped already: no child of that number is left to wait for.
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), -1) << pid;
+    EXPECT_EQ(errno, ECHILD);
+  }
+  // A program that runs on: the file object still sees it running, and its end is seen too.
+  clsFile f;
+  f.SetFileName(slow);
+  f.FOpenApplication(0);
+  EXPECT_TRUE(f.WaitForInputIdle(20));
+  ASSERT_EQ(kill(f.TaskId(), SIGTERM), 0);
+  auto program = AwaitEnd(f);
+  ASSERT_TRUE(program);
+  EXPECT_TRUE(WIFSIGNALED(program->Status()) && WTERMSIG(program->Status()) == SIGTERM);
+  EXPECT_FALSE(f.WaitForInputIdle(20));
 }
 
 }  // namespace

@@ -142,6 +142,22 @@ TEST(FailedSave, FileErrorsNameTheFile) {
   f.SetFileName(dir.Path());
   EXPECT_EQ(ErrorOf([&] { f.FOpen(GENERIC_WRITE, CREATE_ALWAYS); }, &src, &text), EISDIR);
   EXPECT_TRUE(Contains(text, dir.Path())) << text;
+
+  // Reading fails on a file open for writing only: line reading and byte reading name it too.
+  const std::string data = dir.Write("data.vsi", "line 1\r\nline 2\r\n");
+  f.SetFileName(data);
+  f.FOpen(GENERIC_WRITE, OPEN_EXISTING);
+  EXPECT_EQ(ErrorOf([&] { f.ReadLine(); }, &src, &text), EBADF);
+  EXPECT_EQ(src, "clsFile.ReadLine");
+  EXPECT_EQ(text, data + ": Bad file descriptor");
+  uint8_t byte = 0;
+  EXPECT_EQ(ErrorOf([&] { f.FRead(1, &byte); }, &src, &text), EBADF);
+  EXPECT_EQ(text, data + ": Bad file descriptor");
+  EXPECT_EQ(ErrorOf([&] { f.FSeek(FILE_BEGIN, -1); }, &src, &text), EINVAL);
+  EXPECT_EQ(src, "clsFile.FSeek");
+  EXPECT_EQ(text, data + ": Invalid argument");
+  f.FClose();
+  EXPECT_EQ(TempDir::Read(data), "line 1\r\nline 2\r\n");
 }
 
 TEST(LinkedFiles, ASaveReplacesTheTargetAndKeepsTheLink) {

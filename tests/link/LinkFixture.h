@@ -44,10 +44,11 @@ class LinkFixture : public ::testing::Test {
     if (!transport->Connect()) return false;
     return Pump([&] { return transport->Connected(); });
   }
-  // Runs the loop for ms of fake time, letting the pty carry what is written meanwhile.
+  // Runs the loop for ms of fake time, letting the pty carry what is written meanwhile. The real
+  // time bound only stops a hang: a loaded machine must not cut the fake time short unseen.
   void RunFake(int64_t ms) {
     const int64_t until = loop.NowMs() + ms;
-    Pump([&] { return loop.NowMs() >= until; }, 20000);
+    EXPECT_TRUE(Pump([&] { return loop.NowMs() >= until; }, 120000)) << "fake time stopped at " << loop.NowMs();
   }
   int32_t DebugLinesWith(const std::string& text) const {
     return static_cast<int32_t>(std::count_if(hooks.debugLines.begin(), hooks.debugLines.end(),

@@ -118,4 +118,38 @@ TEST(PrivateProfile, CreatesAFileKeepsItsModeAndFailsWithoutHarm) {
   EXPECT_EQ(TempDir::Read(f), "[S]\nK=y\nK2=w\n");
 }
 
+TEST(PrivateProfile, AGroupOfChangesSeesItsValuesAndWritesTheFileOnce) {
+  TempDir dir;
+  // A byte order mark, a line longer than a write buffer, a last line without its end.
+  const std::string longValue(5000, 'v'), longerValue(9000, 'w');
+  std::string f = dir.Write("g.ini", "\xEF\xBB\xBF[A]\nx=1\nL=" + longValue + "\n[B]\ny=2");
+  {
+    PrivateProfileEdit edit(f);
+    ASSERT_TRUE(edit.Set("A", "x", "10"));
+    ASSERT_TRUE(edit.Set("b", "z", "3"));
+    ASSERT_TRUE(edit.Set("C", "k", longerValue));
+    ASSERT_TRUE(edit.Set("A", "X", "11"));
+    std::string out;
+    EXPECT_EQ(edit.Get("a", "x", "", out, 100), 2);
+    EXPECT_EQ(out, "11");
+    EXPECT_EQ(edit.Get("C", "k", "", out, 4096), 4095);
+    EXPECT_EQ(out, std::string(4095, 'w'));
+    EXPECT_EQ(edit.Get("B", "none", "d  ", out, 100), 1);
+    EXPECT_EQ(out, "d");
+    EXPECT_EQ(TempDir::Read(f).substr(3, 4), "[A]\n");  // nothing written yet
+    ASSERT_TRUE(edit.Commit());
+    EXPECT_TRUE(edit.Commit());  // unchanged: nothing more to do
+  }
+  EXPECT_EQ(TempDir::Read(f), "[A]\nX=11\nL=" + longValue + "\n[B]\ny=2\nz=3\n\n[C]\nk=" + longerValue + "\n");
+  // The next edit starts from the file alone, not from what an earlier one held.
+  PrivateProfileEdit again(f);
+  std::string out;
+  EXPECT_EQ(again.Get("B", "z", "", out, 10), 1);
+  EXPECT_EQ(out, "3");
+  EXPECT_FALSE(again.Changed());
+  PrivateProfileEdit missing(dir.File("none.ini"));
+  EXPECT_EQ(missing.Get("A", "x", "def", out, 10), 3);
+  EXPECT_EQ(out, "def");
+}
+
 }  // namespace

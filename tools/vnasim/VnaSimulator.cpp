@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -57,6 +58,7 @@ bool VnaSimulator::Open(int32_t intervalMs) {
   m_stallUntil = 0;
   m_stalled = false;
   m_stop = false;
+  ++m_sessions;
   m_pump = std::thread([this] { Pump(); });
   m_timer = m_loop.StartTimer(intervalMs, [this] { Service(); });
   return true;
@@ -107,6 +109,13 @@ bool VnaSimulator::WaitQuiet(int32_t realMs) const {
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
+}
+
+size_t VnaSimulator::HostQueued() const {
+  int n = 0;
+  // The terminal's end the simulator holds open is the host's terminal too: the same queue.
+  if (m_slave < 0 || ioctl(m_slave, FIONREAD, &n) != 0 || n < 0) return 0;
+  return static_cast<size_t>(n);
 }
 
 size_t VnaSimulator::PendingOutput() const {

@@ -80,6 +80,11 @@ class VnaSimulator {
   FrameReceiver& Receiver() { return m_receiver; }
   uint64_t BytesReceived() const { return m_bytesReceived.load(); }
   uint64_t BytesSent() const { return m_bytesSent.load(); }
+  // Bytes that have reached the host's end of the terminal and wait there to be read (the
+  // terminal's own count, as the host's port would see it); 0 while closed.
+  size_t HostQueued() const;
+  // Opens so far: bytes sent into an earlier terminal never reach the host's port on a new one.
+  uint64_t Sessions() const { return m_sessions; }
   uint64_t FramesReceived() const { return m_framesReceived; }
   // Bytes not yet taken by the terminal.
   size_t PendingOutput() const;
@@ -114,6 +119,7 @@ class VnaSimulator {
   std::atomic<uint64_t> m_bytesReceived{0};
   std::atomic<uint64_t> m_bytesSent{0};
   uint64_t m_framesReceived = 0;
+  uint64_t m_sessions = 0;
   uint64_t m_dropped = 0;
   uint64_t m_flipped = 0;
   uint64_t m_duplicated = 0;
