@@ -29,6 +29,7 @@
 #include "foundation/ui/frmMyInputBox.h"
 #include "foundation/ui/frmNumericKeyboard.h"
 #include "foundation/ui/frmViewText.h"
+#include "keyboard/ui/KeyboardGrabs.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
 #include "widgets/ui/WidgetGrabs.h"
@@ -265,6 +266,7 @@ int main(int argc, char** argv) {
   GrabFirmware();
   // Each ui library hands its own controls and forms to the saver.
   GrabWidgets(Save);
+  Kibrun::GrabKeyboard(Save);
 
   SetAppHooks(nullptr);
   return g_failures == 0 ? 0 : 1;
