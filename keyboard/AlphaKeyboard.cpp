@@ -5,7 +5,7 @@
 
 namespace Kibrun {
 
-void AlphaKeyboard::Send(const std::string& keys, bool wait) {
+void AlphaKeyboard::SendKeyString(const std::string& keys, bool wait) {
   if (keys.empty()) return;
   try {
     if (PendingMessages) PendingMessages();
@@ -24,37 +24,37 @@ void AlphaKeyboard::ReleaseModifiers() {
 void AlphaKeyboard::PressLetter(int index) {
   if (EntryMode()) return Keys.PressLetter(Field, index);
   if (!AlphaKeys::IsLetterKey(index)) return;
-  Send(LetterKeys(Keys, index), true);
+  SendKeyString(LetterKeys(Keys, index), true);
   ReleaseModifiers();
 }
 
 void AlphaKeyboard::PressSymbol(int index) {
   if (EntryMode()) return Keys.PressSymbol(Field, index);
   if (!AlphaKeys::IsSymbolKey(index)) return;
-  Send(SymbolKeys(Keys, index), true);
+  SendKeyString(SymbolKeys(Keys, index), true);
   ReleaseModifiers();
 }
 
 void AlphaKeyboard::PressSpace() {
   if (EntryMode()) return Keys.PressSpace(Field);
-  Send(SpaceKeys(Keys), true);
+  SendKeyString(SpaceKeys(Keys), true);
   ReleaseModifiers();
 }
 
 void AlphaKeyboard::PressEdit(EditKey key) {
   if (EntryMode()) return Keys.PressEdit(Field, key);
-  Send(EditKeys(Keys, key), false);
+  SendKeyString(EditKeys(Keys, key), false);
 }
 
 AlphaKeyboard::Outcome AlphaKeyboard::PressEnter() {
   if (EntryMode()) return Keys.PressOk() ? Outcome::Ok : Outcome::None;
-  Send(KeyString(Keys, "{ENTER}"), false);
+  SendKeyString(KeyString(Keys, "{ENTER}"), false);
   return Outcome::None;
 }
 
 AlphaKeyboard::Outcome AlphaKeyboard::PressEscape() {
   if (EntryMode()) return Keys.PressCancel() ? Outcome::Cancel : Outcome::None;
-  Send(KeyString(Keys, "{ESC}"), false);
+  SendKeyString(KeyString(Keys, "{ESC}"), false);
   return Outcome::None;
 }
 

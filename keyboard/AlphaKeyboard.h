@@ -53,8 +53,9 @@ class AlphaKeyboard {
   void ReleaseModifiers();
 
  private:
-  // Keys (already behind the latches' prefix) to the desktop. Errors of a key are its own and end it.
-  void Send(const std::string& keys, bool wait);
+  // Keys, already behind the latches' prefix (KeyStrings), to the desktop after pending messages
+  // ran once. Errors of a key are its own and end it.
+  void SendKeyString(const std::string& keys, bool wait);
 
   IDesktop& m_desktop;
 };

@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
         });
     }
     if (ok) rc = app.exec();
+    // Closing what is left tells nobody: the loop has ended.
+    if (server) server->OnLastRelease = nullptr;
+    if (windows) windows->WindowClosed = nullptr;
     shared.reset();
     server.reset();
     windows.reset();
