@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
         });
       };
       server->OnLastRelease = endWhenIdle;
+      // Started for clients, the program has none left once the bus is gone.
+      if (embedding) server->OnBusLost = [] { QCoreApplication::quit(); };
       windows->WindowClosed = endWhenIdle;
       if (!server->Start()) {
         Kibrun::LogLine("the keyboard server could not take its name on the session bus");
@@ -96,7 +98,10 @@ int main(int argc, char** argv) {
     }
     if (ok) rc = app.exec();
     // Closing what is left tells nobody: the loop has ended.
-    if (server) server->OnLastRelease = nullptr;
+    if (server) {
+      server->OnLastRelease = nullptr;
+      server->OnBusLost = nullptr;
+    }
     if (windows) windows->WindowClosed = nullptr;
     shared.reset();
     server.reset();

@@ -84,6 +84,18 @@ TEST(UkvClientBus, TheBusStartsTheKeyboardProgramForTheClient) {
   ServesAndEndsWithItsClient(bus.Connect("torvan"), "/nonexistent/", {3}, {3});
 }
 
+TEST(UkvClientBus, TheProgramStartedForClientsEndsWithTheBus) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  auto bus = std::make_unique<PrivateBus>();
+  QDBusConnection c = bus->Connect("torvan");
+  // Started, but no client has made an object yet.
+  ASSERT_TRUE(c.interface()->startService(UkvBus::Service).isValid());
+  const uint pid = c.interface()->servicePid(UkvBus::Service).value();
+  ASSERT_GT(pid, 0u);
+  bus.reset();
+  EXPECT_TRUE(ServeUntil([&] { return !Running(pid); })) << "Kibrun " << pid << " is still running";
+}
+
 TEST(UkvClientBus, WithoutActivationTheClientStartsTheProgramItself) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   BusApp();
