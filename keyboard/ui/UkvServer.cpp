@@ -19,6 +19,12 @@ UkvServer::UkvServer(QDBusConnection bus, IUkvWindowFactory& windows, QObject* p
   m_watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
   connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
           [this](const QString& name) { Drop(name.toStdString()); });
+  m_bus.connect(QString(), "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local", "Disconnected", this,
+                SLOT(BusDisconnected()));
+}
+
+void UkvServer::BusDisconnected() {
+  if (OnBusLost) OnBusLost();
 }
 
 UkvServer::~UkvServer() {

@@ -35,6 +35,8 @@ class UkvServer : public QObject, protected QDBusContext {
   int Clients() const { return static_cast<int>(m_objects.size()); }
   // After the last client let its object go.
   std::function<void()> OnLastRelease;
+  // When the connection to the bus is lost (the session ended): no client can reach the server.
+  std::function<void()> OnBusLost;
 
  public slots:
   bool Visible();
@@ -47,6 +49,9 @@ class UkvServer : public QObject, protected QDBusContext {
   void SetScreenState(int value);
   QString GetString(const QString& caption, const QString& val);
   void Release();
+
+ private slots:
+  void BusDisconnected();
 
  private:
   clsUkv& ObjectOfCaller();

@@ -30,6 +30,7 @@
 #include "foundation/ui/frmMyInputBox.h"
 #include "foundation/ui/frmNumericKeyboard.h"
 #include "foundation/ui/frmViewText.h"
+#include "keyboard/ui/KeyboardGrabs.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
 #include "plot/ui/PlotGrabs.h"
@@ -271,6 +272,7 @@ int main(int argc, char** argv) {
   GrabPlot(Save);
   GrabCalTools(Save);
   GrabMeasurement(Save);
+  Kibrun::GrabKeyboard(Save);
 
   SetAppHooks(nullptr);
   return g_failures == 0 ? 0 : 1;
