@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <numbers>
@@ -643,4 +645,66 @@ TEST_F(TouchStone, TheSameValuesWithEveryLineEnd) {
   ASSERT_EQ(one.IQData->Count(), 1);
   EXPECT_EQ(one.IQData->Item(1)->FValues(), V{1e9});
   EXPECT_NEAR(std::abs(Point(one, 1, 0) - std::polar(0.5, 0.25 * std::numbers::pi / 180)), 0, 1e-15);
+}
+
+namespace {
+
+std::vector<std::vector<uint64_t>> Bits(const std::vector<std::vector<double>>& sets) {
+  std::vector<std::vector<uint64_t>> out;
+  for (const V& s : sets) {
+    std::vector<uint64_t> b(s.size());
+    if (!s.empty()) std::memcpy(b.data(), s.data(), s.size() * sizeof(double));
+    out.push_back(b);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Rows split by blanks are read on a shorter road than rows with commas; every form a field may take
+// must give the same bits on both, and the bits of the general conversion of its text.
+TEST_F(TouchStone, EveryFieldFormReadsTheSameOnEveryRoad) {
+  const std::vector<std::string> values = {
+      "0.5", "-0.5", "+0.5", "-0", "0", "5.", ".5", "-.5", "1e-5", "1E+05", "1.5d3", "1.5D-3", "inf", "-inf",
+      "nan", "1e-310", "1e-400", "123456789012345678901234", "0.1234567890123456789012", "9007199254740993",
+      "4.9406564584124654e-324", "1.7976931348623157e308", "-0.5240707458162173", "0.08845845059190371",
+      "00012.50", "-000.000125"};
+  const std::vector<std::string> freqs = {"1", "0.001", "1.5", "2.4e0", "1e-3", "0.0000000001", "6", "5.9999999999",
+                                          "123456789.123456789", "1.5d0", "+2", "0.0015999", "1e-12", "7.77E2"};
+  std::string blanks = "# GHZ S RI R 50\n", commas = blanks;
+  for (size_t k = 0; k < std::max(values.size(), freqs.size()); ++k) {
+    const std::string& f = freqs[k % freqs.size()];
+    const std::string& a = values[k % values.size()];
+    const std::string& b = values[(k * 7 + 3) % values.size()];
+    blanks += f + (k % 2 ? "\t" : "  ") + a + " " + b + "\n";
+    commas += f + ", " + a + "," + b + "\n";
+  }
+  const clsTouchStone t = Read("blanks.s1p", blanks);
+  EXPECT_EQ(Bits(Contents(t)), Bits(Contents(Read("commas.s1p", commas))));
+  // The general conversion of each text, the unit's exponent added to the frequency's.
+  auto general = [](std::string text, int shift) {
+    if (text.front() == '+') text.erase(0, 1);
+    for (char& c : text)
+      if (c == 'd' || c == 'D') c = 'e';
+    if (shift != 0) {
+      const size_t e = text.find_first_of("eE");
+      const long exponent = e == std::string::npos ? 0 : std::stol(text.substr(e + 1));
+      text = text.substr(0, e) + "e" + std::to_string(exponent + shift);
+    }
+    return std::strtod(text.c_str(), nullptr);
+  };
+  ASSERT_EQ(t.IQData->Count(), 1);
+  const clsIQData& s = *t.IQData->Item(1);
+  for (size_t k = 0; k < std::max(values.size(), freqs.size()); ++k) {
+    const double f = general(freqs[k % freqs.size()], 9), a = general(values[k % values.size()], 0),
+                 b = general(values[(k * 7 + 3) % values.size()], 0);
+    const auto i = static_cast<int32_t>(k);
+    EXPECT_EQ(std::memcmp(&s.FValues()[k], &f, sizeof f), 0) << "row " << k << ": " << s.FValues()[k];
+    if (!std::isnan(a)) {
+      EXPECT_EQ(s.IValue(i), a) << "row " << k;
+    }
+    if (!std::isnan(b)) {
+      EXPECT_EQ(s.QValue(i), b) << "row " << k;
+    }
+  }
 }
