@@ -451,29 +451,41 @@ void clsTouchStone::Save(const std::string& fileName, DataSets* data, const std:
     keepI.push_back(set->IValues());
     keepQ.push_back(set->QValues());
   }
-  char number[kDblTextMax];
-  // The numbers go straight into the text; the frequency as the digits DblToStr writes for it with
-  // the decimal point moved to the unit, so that no rounding of a division enters the file.
-  auto put = [&](double v, int exponentShift) { out.append(number, DblToChars(v, number, exponentShift)); };
+  file.AppendChunk(out);
+  // The rows are laid out in a block of their own, the numbers written straight into it: the
+  // frequency as the digits DblToStr writes for it with the decimal point moved to the unit, so
+  // that no rounding of a division enters the file.
+  constexpr size_t kBlock = 64 * 1024;
+  const size_t rowRoom = (2 * static_cast<size_t>(count) + 1) * (kDblTextMax + Delim.size() + 2) + 2;
+  std::vector<char> block(std::max(kBlock, 2 * rowRoom));
+  char* const start = block.data();
+  char* o = start;
+  auto text = [&o](const std::string& t) {
+    std::memcpy(o, t.data(), t.size());
+    o += t.size();
+  };
+  auto lineEnd = [&o] {
+    *o++ = '\r';
+    *o++ = '\n';
+  };
   for (size_t k = 0; k < n; ++k) {
-    put(freqs[k], opt.exponent);
+    o = DblToChars(freqs[k], o, opt.exponent);
     for (int32_t s = 0; s < count; ++s) {
-      if (matrixRows && s > 0 && (s % ports == 0 || (s % ports) % 4 == 0)) {
-        out += "\r\n";
-      } else {
-        out += Delim;
-      }
-      put(keepI[static_cast<size_t>(s)][k], 0);
-      out += Delim;
-      put(keepQ[static_cast<size_t>(s)][k], 0);
+      if (matrixRows && s > 0 && (s % ports == 0 || (s % ports) % 4 == 0))
+        lineEnd();
+      else
+        text(Delim);
+      o = DblToChars(keepI[static_cast<size_t>(s)][k], o);
+      text(Delim);
+      o = DblToChars(keepQ[static_cast<size_t>(s)][k], o);
     }
-    out += "\r\n";
-    if (out.size() > 60000) {
-      file.AppendChunk(out);
-      out.clear();
+    lineEnd();
+    if (static_cast<size_t>(o - start) + rowRoom > block.size()) {
+      file.AppendChunk(std::string_view(start, static_cast<size_t>(o - start)));
+      o = start;
     }
   }
-  file.AppendChunk(out);
+  file.AppendChunk(std::string_view(start, static_cast<size_t>(o - start)));
   file.FClose();
 }
 

@@ -708,3 +708,70 @@ TEST_F(TouchStone, EveryFieldFormReadsTheSameOnEveryRoad) {
     }
   }
 }
+
+namespace {
+
+uint64_t Fnv1a(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ULL;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
+  return h;
+}
+
+}  // namespace
+
+// The writer's bytes as they were before its rows were laid out in a block of their own: a small
+// three-port file in full, and files of many blocks by their size and a hash of their bytes (taken
+// from the writer as it was).
+TEST_F(TouchStone, WrittenBytesAsBefore) {
+  {
+    clsTouchStone w = Writer();
+    w.ParameterUnit = "MHZ";
+    clsTouchStone::DataSets sets;
+    const std::vector<C> values = {C(0, -0.0),        C(1e-5, -1.5e20), C(0.1, 123456.789), C(5e-324, -1),
+                                   C(1.0 / 3, 2e-300), C(-7, 0.5),       C(1e15, 1e16),      C(-0.000123, 99),
+                                   C(2.5, -2.5)};
+    for (int k = 0; k < 9; ++k) {
+      const std::string name = "S" + std::to_string(k / 3 + 1) + std::to_string(k % 3 + 1);
+      sets.Add(Set(name, {1.5e6, 1234567.891}, {values[static_cast<size_t>(k)], values[static_cast<size_t>(8 - k)]}));
+    }
+    w.SaveToTouchstone2(dir.File("m.s3p"), &sets);
+    const std::vector<std::string> lines = Lines(TempDir::Read(dir.File("m.s3p")));
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 6, lines.end()),
+              (std::vector<std::string>{"1.5\t0\t0\t1E-05\t-1.5E+20\t0.1\t123456.789",
+                                        "4.94065645841247E-324\t-1\t0.3333333333333333\t2E-300\t-7\t0.5",
+                                        "1E+15\t1E+16\t-0.000123\t99\t2.5\t-2.5",
+                                        "1.234567891\t2.5\t-2.5\t-0.000123\t99\t1E+15\t1E+16",
+                                        "-7\t0.5\t0.3333333333333333\t2E-300\t4.94065645841247E-324\t-1",
+                                        "0.1\t123456.789\t1E-05\t-1.5E+20\t0\t0"}));
+  }
+  struct Case { const char* format; const char* delim; size_t size; uint64_t hash; } cases[] = {
+      {"RI", "\t", 1052416, 16086083394756111540ULL},
+      {"MA", "\t", 1011469, 9215792100072618449ULL},
+      {"DB", " ", 1022508, 2711104598825679501ULL}};
+  for (const Case& c : cases) {
+    clsTouchStone w = Writer();
+    w.ParameterFormat = c.format;
+    w.ParameterUnit = "GHZ";
+    w.Delim = c.delim;
+    clsTouchStone::DataSets sets;
+    uint64_t state = 88172645463325252ULL;  // xorshift64: the same values on every platform
+    auto next = [&state] {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      return static_cast<double>(static_cast<int64_t>(state) >> 11) / 4503599627370496.0;  // -1 .. 1
+    };
+    V f;
+    for (int k = 0; k < 6000; ++k) f.push_back(1e6 + k * 999833.3);
+    for (const char* name : {"S11", "S21", "S12", "S22"}) {
+      std::vector<C> v;
+      for (int k = 0; k < 6000; ++k) v.emplace_back(next(), next() * (k % 7 == 0 ? 1e-9 : 1));
+      sets.Add(Set(name, f, v));
+    }
+    w.SaveToTouchstone2(dir.File("big.s2p"), &sets);
+    const std::string bytes = TempDir::Read(dir.File("big.s2p"));
+    EXPECT_EQ(bytes.size(), c.size) << c.format;
+    EXPECT_EQ(Fnv1a(bytes), c.hash) << c.format;
+  }
+}
