@@ -467,6 +467,8 @@ void clsFile::ReadLineInto(std::string& line) {
     if (m_nextCr < len) {
       const size_t cr = m_nextCr;
       m_crSeen = true;
+      // The LF of a CR LF pair leads the next line: passed over before the search for others.
+      if (pos < cr && base[pos] == '\n') ++pos;
       appendNoLf(base + pos, cr - pos);
       m_blockPos = cr + 1;
       LineText(line);
