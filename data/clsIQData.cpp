@@ -1,5 +1,6 @@
 #include "data/clsIQData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -838,11 +839,18 @@ void clsIQData::SaveToFile(clsFile& file, std::string_view name, int32_t /*optio
 
 namespace {
 
-std::string NextListLine(clsFile& file) {
+// The next line of a list into line, whose storage is kept from line to line.
+void NextListLine(clsFile& file, std::string& line) {
   if (file.EndOfFile()) throw modVNAFuncs::UnexpectedEndOfFile(kSource);
-  std::string line = file.ReadLine();
+  file.ReadLineInto(line);
   if (line.empty()) throw modVNAFuncs::UnexpectedEndOfFile(kSource);
-  return line;
+}
+
+// Room for a list of count values, as far as the rest of the file can hold them (each takes at
+// least minBytes), so that a count in a file never sizes anything by itself.
+size_t ListRoom(clsFile& file, int64_t count, int64_t minBytes) {
+  const int64_t bytes = std::max<int64_t>(file.FileSize(), 0);
+  return static_cast<size_t>(std::min(count, bytes / minBytes + 1));
 }
 
 // The word after the first single blank, up to the next blank.
@@ -877,8 +885,12 @@ void clsIQData::ReadFromFile(clsFile& file, std::string_view name) {
       const int64_t n = ListCount(line);
       if (n == 0) continue;
       DoubleArray i, q;
+      const size_t room = ListRoom(file, n, 4);  // "0 0" and a line end
+      i.reserve(room);
+      q.reserve(room);
+      std::string v;
       for (int64_t k = 0; k < n; ++k) {
-        const std::string v = NextListLine(file);
+        NextListLine(file, v);
         const std::string_view sv(v);
         i.push_back(StrToDbl(sv.substr(0, sv.find(' '))));
         q.push_back(StrToDbl(SecondWord(sv)));
@@ -889,7 +901,12 @@ void clsIQData::ReadFromFile(clsFile& file, std::string_view name) {
       const int64_t n = ListCount(line);
       if (n == 0) continue;
       DoubleArray f;
-      for (int64_t k = 0; k < n; ++k) f.push_back(StrToDbl(NextListLine(file)));
+      f.reserve(ListRoom(file, n, 2));  // "0" and a line end
+      std::string v;
+      for (int64_t k = 0; k < n; ++k) {
+        NextListLine(file, v);
+        f.push_back(StrToDbl(v));
+      }
       fresh.m_f = std::move(f);
     } else if (line.find("!__IQData_") != std::string::npos) {
       break;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/AppHooks.h"
+#include "foundation/DecimalText.h"
 #include "foundation/clsFile.h"
 #include "foundation/modHelpers.h"
 #include "platform/Error.h"
@@ -244,6 +245,40 @@ void DataFields(std::string_view line, std::vector<std::string_view>& fields) {
   }
 }
 
+// The fields of a data line without commas and comments, as DataFields splits it. Each field from
+// index convertFrom on that converts whole as it stands is converted on the way, as ParseNumber
+// converts an unshifted field (converted[k] set, its value in values[k]). False, with nothing
+// decided, for a line holding a comma or a "!": DataFields splits that.
+bool PlainDataFields(std::string_view line, size_t convertFrom, std::vector<std::string_view>& fields,
+                     std::vector<double>& values, std::vector<unsigned char>& converted) {
+  fields.clear();
+  values.clear();
+  converted.clear();
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (;;) {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    if (p == end) return true;
+    const char* const start = p;
+    double v = 0;
+    bool whole = false;
+    if (fields.size() >= convertFrom) {
+      const auto r = std::from_chars(p, end, v);
+      whole = r.ec == std::errc() && (r.ptr == end || *r.ptr == ' ' || *r.ptr == '\t');
+      if (whole) p = r.ptr;
+    }
+    if (!whole) {
+      while (p < end && *p != ' ' && *p != '\t') {
+        if (*p == ',' || *p == '!') return false;
+        ++p;
+      }
+    }
+    fields.emplace_back(start, static_cast<size_t>(p - start));
+    values.push_back(v);
+    converted.push_back(whole);
+  }
+}
+
 // A header number or date: leading blanks, tabs and commas are the writer's delimiter.
 std::string HeaderNumberText(const std::string& value) {
   const size_t b = value.find_first_not_of(" \t,");
@@ -416,29 +451,41 @@ void clsTouchStone::Save(const std::string& fileName, DataSets* data, const std:
     keepI.push_back(set->IValues());
     keepQ.push_back(set->QValues());
   }
-  char number[kDblTextMax];
-  // The numbers go straight into the text; the frequency as the digits DblToStr writes for it with
-  // the decimal point moved to the unit, so that no rounding of a division enters the file.
-  auto put = [&](double v, int exponentShift) { out.append(number, DblToChars(v, number, exponentShift)); };
+  file.AppendChunk(out);
+  // The rows are laid out in a block of their own, the numbers written straight into it: the
+  // frequency as the digits DblToStr writes for it with the decimal point moved to the unit, so
+  // that no rounding of a division enters the file.
+  constexpr size_t kBlock = 64 * 1024;
+  const size_t rowRoom = (2 * static_cast<size_t>(count) + 1) * (kDblTextMax + Delim.size() + 2) + 2;
+  std::vector<char> block(std::max(kBlock, 2 * rowRoom));
+  char* const start = block.data();
+  char* o = start;
+  auto text = [&o](const std::string& t) {
+    std::memcpy(o, t.data(), t.size());
+    o += t.size();
+  };
+  auto lineEnd = [&o] {
+    *o++ = '\r';
+    *o++ = '\n';
+  };
   for (size_t k = 0; k < n; ++k) {
-    put(freqs[k], opt.exponent);
+    o = DblToChars(freqs[k], o, opt.exponent);
     for (int32_t s = 0; s < count; ++s) {
-      if (matrixRows && s > 0 && (s % ports == 0 || (s % ports) % 4 == 0)) {
-        out += "\r\n";
-      } else {
-        out += Delim;
-      }
-      put(keepI[static_cast<size_t>(s)][k], 0);
-      out += Delim;
-      put(keepQ[static_cast<size_t>(s)][k], 0);
+      if (matrixRows && s > 0 && (s % ports == 0 || (s % ports) % 4 == 0))
+        lineEnd();
+      else
+        text(Delim);
+      o = DblToChars(keepI[static_cast<size_t>(s)][k], o);
+      text(Delim);
+      o = DblToChars(keepQ[static_cast<size_t>(s)][k], o);
     }
-    out += "\r\n";
-    if (out.size() > 60000) {
-      file.AppendChunk(out);
-      out.clear();
+    lineEnd();
+    if (static_cast<size_t>(o - start) + rowRoom > block.size()) {
+      file.AppendChunk(std::string_view(start, static_cast<size_t>(o - start)));
+      o = start;
     }
   }
-  file.AppendChunk(out);
+  file.AppendChunk(std::string_view(start, static_cast<size_t>(o - start)));
   file.FClose();
 }
 
@@ -489,12 +536,30 @@ void clsTouchStone::ReadTouchstoneFile(clsFile& file) {
   int64_t rowLine = 0;
 
   std::vector<std::string_view> fields;
+  // For a data line split by PlainDataFields: the fields converted on the way, and their values.
+  std::vector<double> converted;
+  std::vector<unsigned char> isConverted;
+  bool plainRow = false;
   int64_t lineNo = 0;
   auto number = [&](std::string_view f, int shift, int64_t at) {
     double v = 0;
     if (f.empty()) throw Malformed(title, at, "a value is missing");
     if (!ParseNumber(f, shift, v)) throw Malformed(title, at, Quoted(f) + " is not a number");
     return v;
+  };
+  // Field k of the data line, as number() reads it: unshifted, the value converted with the split;
+  // else (a frequency) the plain decimal form read directly where that is exact.
+  auto unconverted = [&](size_t k, int shift, int64_t at) {
+    const std::string_view f = fields[k];
+    const char* const end = f.data() + f.size();
+    PlainDecimal d;
+    double v;
+    if (plainRow && ScanPlainDecimal(f.data(), end, d) == end && PlainDecimalToDouble(d, shift, v)) return v;
+    return number(f, shift, at);
+  };
+  auto field = [&](size_t k, int shift, int64_t at) {
+    if (plainRow && shift == 0 && isConverted[k]) return converted[k];
+    return unconverted(k, shift, at);
   };
   // Room for the rows the rest of the file can hold at the length of its first row: the bytes are
   // there, so no count from the file sizes the arrays, and they need not grow row by row.
@@ -523,8 +588,9 @@ void clsTouchStone::ReadTouchstoneFile(clsFile& file) {
     ParameterUnit = word;
   };
 
+  std::string raw;
   while (!file.EndOfFile()) {
-    const std::string raw = file.ReadLine();
+    file.ReadLineInto(raw);
     ++lineNo;
     const size_t start = raw.find_first_not_of(' ');
     if (start == std::string::npos) continue;
@@ -590,10 +656,12 @@ void clsTouchStone::ReadTouchstoneFile(clsFile& file) {
       continue;
     }
 
-    DataFields(raw, fields);
+    // In rows of one frequency per line the first field is the frequency, read with its shift.
+    plainRow = PlainDataFields(raw, stream ? 0 : 1, fields, converted, isConverted);
+    if (!plainRow) DataFields(raw, fields);
     if (fields.empty()) continue;
     if (stream) {
-      for (std::string_view f : fields) {
+      for (size_t k = 0; k < fields.size(); ++k) {
         if (gathered == 0) {
           if (sets < 0) {
             // The bytes of one row at the mean field length of its first line.
@@ -601,11 +669,11 @@ void clsTouchStone::ReadTouchstoneFile(clsFile& file) {
             makeSets(static_cast<int64_t>(ports) * ports, rowBytes, perRow + 1);
           }
           rowLine = lineNo;
-          freqs.push_back(number(f, unitExponent, lineNo));
+          freqs.push_back(field(k, unitExponent, lineNo));
         } else {
           const size_t v = gathered - 1;
           auto& target = (v % 2 == 0 ? first : second)[v / 2];
-          target.push_back(number(f, 0, lineNo));
+          target.push_back(field(k, 0, lineNo));
         }
         gathered = gathered == perRow ? 0 : gathered + 1;
       }
@@ -614,7 +682,7 @@ void clsTouchStone::ReadTouchstoneFile(clsFile& file) {
     if (noise) continue;
     if (fields.size() < 2) continue;  // a lone number is no row
     const size_t values = fields.size() - 1;
-    const double f = number(fields[0], unitExponent, lineNo);
+    const double f = field(0, unitExponent, lineNo);
     if (sets < 0) {
       // A frequency with a single number makes no set; later rows still count.
       if (values > 1 && values % 2 != 0) throw Malformed(title, lineNo, "an odd number of values");
@@ -631,8 +699,8 @@ void clsTouchStone::ReadTouchstoneFile(clsFile& file) {
     }
     freqs.push_back(f);
     for (size_t p = 0; p < static_cast<size_t>(sets); ++p) {
-      first[p].push_back(number(fields[1 + 2 * p], 0, lineNo));
-      second[p].push_back(number(fields[2 + 2 * p], 0, lineNo));
+      first[p].push_back(field(1 + 2 * p, 0, lineNo));
+      second[p].push_back(field(2 + 2 * p, 0, lineNo));
     }
   }
   if (stream && gathered != 0)

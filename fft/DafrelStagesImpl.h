@@ -82,19 +82,24 @@ struct Kernels {
   }
   static void Store(double* p, V v) { __builtin_memcpy(p, &v, sizeof v); }
 
-  // True when every value of both arrays suits the scaled path.
-  static bool Scalable(const double* re, const double* im, int32_t n) {
-    U outside = Outside(re, n) | Outside(im, n);
+  // True when every value of both arrays suits the scaled path. With copyRe and copyIm given, the
+  // values are copied there on the way.
+  static bool Scalable(const double* re, const double* im, int32_t n, double* copyRe = nullptr,
+                       double* copyIm = nullptr) {
+    U outside = copyRe ? Outside<true>(re, n, copyRe) | Outside<true>(im, n, copyIm)
+                       : Outside<false>(re, n, nullptr) | Outside<false>(im, n, nullptr);
     for (int lane = 0; lane < W; ++lane)
       if (outside[lane] != 0) return false;
     return true;
   }
   // Lanes not zero where some value of p is neither zero nor of a scaled-path magnitude.
-  static U Outside(const double* p, int32_t n) {
+  template <bool Copy>
+  static U Outside(const double* p, int32_t n, double* copy) {
     U outside = {};
     for (int32_t k = 0; k < n; k += W) {
       U x;
       __builtin_memcpy(&x, p + k, sizeof x);
+      if constexpr (Copy) __builtin_memcpy(copy + k, &x, sizeof x);
       x &= kMagnitudeBits;
       outside |= reinterpret_cast<U>((x - kLowestScaled >= kAboveScaled - kLowestScaled) & (x != 0));
     }
@@ -324,8 +329,8 @@ struct Kernels {
       const int32_t rowStride = n / kTile;  // the weight of a
       const int32_t middleBits = m - 2 * kTileBits;
       alignas(64) double tile[2][kTile][kTile];  // [re or im][r]: tile row rev(r), finished
-      for (int32_t b = 0; b < (1 << middleBits); ++b) {
-        const int32_t rb = reverse15[b] >> (15 - middleBits);
+      for (int32_t rb = 0; rb < (1 << middleBits); ++rb) {
+        const int32_t b = reverse15[rb] >> (15 - middleBits);
         for (int32_t r = 0; r < kTile; ++r) {
           const int32_t at = kTileReverse[r] * rowStride + b * kTile;
           for (int32_t half = 0; half < kTile; half += 4) {
@@ -357,6 +362,10 @@ struct Kernels {
     }
   }
 
+  static bool Aligned(const DafrelStages::Job& job) {
+    return ((reinterpret_cast<uintptr_t>(job.re) | reinterpret_cast<uintptr_t>(job.im)) % 64) == 0;
+  }
+
   template <bool Inverse, bool Exact>
   static void Transform(const DafrelStages::Job& job) {
     const int32_t n = job.n;
@@ -366,17 +375,11 @@ struct Kernels {
     const double scale = 1.0 / static_cast<double>(n);
     const double* wc = Exact ? job.cos : job.cosScaled;
     const double* ws = Exact ? job.sin : job.sinScaled;
-    // Vectors that straddle cache lines cost two accesses each: arrays off a 64-byte boundary are
-    // first copied into the work arrays, and every stage reads from there.
-    const bool aligned = ((reinterpret_cast<uintptr_t>(job.re) | reinterpret_cast<uintptr_t>(job.im)) % 64) == 0;
-    const double* sr = job.re;
-    const double* si = job.im;
-    if (!aligned) {
-      __builtin_memcpy(job.workRe, job.re, static_cast<size_t>(n) * sizeof(double));
-      __builtin_memcpy(job.workIm, job.im, static_cast<size_t>(n) * sizeof(double));
-      sr = job.workRe;
-      si = job.workIm;
-    }
+    // Arrays off a 64-byte boundary were copied into the work arrays (see Run): every stage reads
+    // from there.
+    const bool copied = !Aligned(job);
+    const double* sr = copied ? job.workRe : job.re;
+    const double* si = copied ? job.workIm : job.im;
     Stages<Inverse, Exact>(sr, si, job.workRe, job.workIm, n, wc, ws, !fused, scale);
     if constexpr (W >= 4) {
       if (fused) {
@@ -391,7 +394,10 @@ struct Kernels {
     if constexpr (W > 4) {
       if (job.n < 4 * W) return Narrow::Run(job);
     }
-    const bool exact = !Scalable(job.re, job.im, job.n);
+    // Vectors that straddle cache lines cost two accesses each: arrays off a 64-byte boundary are
+    // copied into the work arrays as they are checked, in the one pass over them.
+    const bool exact = Aligned(job) ? !Scalable(job.re, job.im, job.n)
+                                    : !Scalable(job.re, job.im, job.n, job.workRe, job.workIm);
     if (job.inverse) {
       if (exact)
         Transform<true, true>(job);

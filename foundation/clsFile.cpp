@@ -398,28 +398,44 @@ bool clsFile::FillBlock() {
 
 namespace {
 
-// The bytes of a line as text; a line of plain ASCII, the usual content of data files, as it is.
-std::string LineText(std::string& line) {
+// The bytes of a line made text in place; a line of plain ASCII, the usual content of data files,
+// stays as it is.
+void LineText(std::string& line) {
   const char* p = line.data();
   const size_t n = line.size();
   size_t k = 0;
-  uint64_t high = 0;  // the top bits of eight bytes at a time
+  uint64_t high = 0;  // the top bits of eight bytes at a time, in four independent chains
+  uint64_t h1 = 0, h2 = 0, h3 = 0;
+  for (; k + 32 <= n; k += 32) {
+    uint64_t w[4];
+    std::memcpy(w, p + k, sizeof w);
+    high |= w[0];
+    h1 |= w[1];
+    h2 |= w[2];
+    h3 |= w[3];
+  }
+  high |= h1 | h2 | h3;
   for (; k + 8 <= n; k += 8) {
     uint64_t w;
     std::memcpy(&w, p + k, sizeof w);
     high |= w;
   }
   for (; k < n; ++k) high |= static_cast<unsigned char>(p[k]);
-  if ((high & 0x8080808080808080ULL) != 0) return BytesToText(line);
-  return std::move(line);
+  if ((high & 0x8080808080808080ULL) != 0) line = BytesToText(line);
 }
 
 }  // namespace
 
 std::string clsFile::ReadLine() {
+  std::string line;
+  ReadLineInto(line);
+  return line;
+}
+
+void clsFile::ReadLineInto(std::string& line) {
   if (m_fd == -1) NotOpen("clsFile.ReadLine");
   m_endOfFile = false;
-  std::string line;
+  line.clear();
   auto appendNoLf = [&line](const char* p, size_t len) {
     const char* end = p + len;
     while (p < end) {
@@ -437,7 +453,7 @@ std::string clsFile::ReadLine() {
     m_consumed = 0;
     if (!FillBlock()) {
       m_endOfFile = true;
-      return line;
+      return;
     }
   }
   for (;;) {
@@ -454,16 +470,20 @@ std::string clsFile::ReadLine() {
     if (m_nextCr < len) {
       const size_t cr = m_nextCr;
       m_crSeen = true;
+      // The LF of a CR LF pair leads the next line: passed over before the search for others.
+      if (pos < cr && base[pos] == '\n') ++pos;
       appendNoLf(base + pos, cr - pos);
       m_blockPos = cr + 1;
-      return LineText(line);
+      LineText(line);
+      return;
     }
     if (!m_crSeen) {
       const char* lf = static_cast<const char*>(std::memchr(base + pos, '\n', len - pos));
       if (lf) {
         line.append(base + pos, lf);
         m_blockPos = static_cast<size_t>(lf - base) + 1;
-        return LineText(line);
+        LineText(line);
+        return;
       }
     }
     appendNoLf(base + pos, len - pos);
@@ -471,7 +491,8 @@ std::string clsFile::ReadLine() {
     if (!FillBlock()) {
       m_blockPos = 0;
       m_endOfFile = true;
-      return LineText(line);
+      LineText(line);
+      return;
     }
   }
 }

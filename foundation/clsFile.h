@@ -95,6 +95,8 @@ class clsFile {
   // Next text line: CR ends a line and LFs are dropped; in a file without any CR, LF ends lines.
   // The last line comes with EndOfFile() true.
   std::string ReadLine();
+  // The same line into line, reusing its storage: for readers that go through a file line by line.
+  void ReadLineInto(std::string& line);
   int32_t FRead(int32_t bytesToRead, uint8_t* buffer);
   int32_t FRead(int32_t bytesToRead, std::vector<uint8_t>& buffer);
   int32_t FWrite(int32_t bytesToWrite, const uint8_t* buffer);

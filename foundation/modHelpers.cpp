@@ -100,42 +100,21 @@ std::string DblToStr(double value) {
   return std::string(text, DblToChars(value, text));
 }
 
-namespace {
-
-// Text of the plain form -ddd.ddde-dd (sign, exponent and either side of the point optional, at
-// least one digit before the exponent), which reads as it stands.
-bool PlainNumber(std::string_view t) {
-  size_t i = 0, n = t.size();
-  if (i < n && t[i] == '-') ++i;
-  size_t digits = 0;
-  while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
-  if (i < n && t[i] == '.') {
-    ++i;
-    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
-    size_t expDigits = 0;
-    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++expDigits;
-    if (expDigits == 0) return false;
-  }
-  return i == n;
-}
-
-}  // namespace
-
 double StrToDbl(std::string_view text) {
   std::string_view t = text;
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  // The form every data file writes converts directly; anything else, and any failure, takes the
-  // general conversion with its rules and errors.
-  if (PlainNumber(t)) {
-    double v = 0;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return v;
+  // The plain form every data file writes (-ddd.ddde-dd) converts directly; anything else, and any
+  // failure, takes the general conversion with its rules and errors. A whole text that the direct
+  // conversion takes and that starts with a digit or a point (after a minus) is of that form: the
+  // words inf and nan are the only others it takes, and it takes no "+".
+  {
+    const size_t lead = !t.empty() && t.front() == '-' ? 1 : 0;
+    if (lead < t.size() && (static_cast<unsigned>(t[lead] - '0') < 10 || t[lead] == '.')) {
+      double v = 0;
+      const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+      if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return v;
+    }
   }
   if (t == "NaN") return std::nan("");
   if (t == "Inf") return HUGE_VAL;

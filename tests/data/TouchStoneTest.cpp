@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <numbers>
@@ -643,4 +645,133 @@ TEST_F(TouchStone, TheSameValuesWithEveryLineEnd) {
   ASSERT_EQ(one.IQData->Count(), 1);
   EXPECT_EQ(one.IQData->Item(1)->FValues(), V{1e9});
   EXPECT_NEAR(std::abs(Point(one, 1, 0) - std::polar(0.5, 0.25 * std::numbers::pi / 180)), 0, 1e-15);
+}
+
+namespace {
+
+std::vector<std::vector<uint64_t>> Bits(const std::vector<std::vector<double>>& sets) {
+  std::vector<std::vector<uint64_t>> out;
+  for (const V& s : sets) {
+    std::vector<uint64_t> b(s.size());
+    if (!s.empty()) std::memcpy(b.data(), s.data(), s.size() * sizeof(double));
+    out.push_back(b);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Rows split by blanks are read on a shorter road than rows with commas; every form a field may take
+// must give the same bits on both, and the bits of the general conversion of its text.
+TEST_F(TouchStone, EveryFieldFormReadsTheSameOnEveryRoad) {
+  const std::vector<std::string> values = {
+      "0.5", "-0.5", "+0.5", "-0", "0", "5.", ".5", "-.5", "1e-5", "1E+05", "1.5d3", "1.5D-3", "inf", "-inf",
+      "nan", "1e-310", "1e-400", "123456789012345678901234", "0.1234567890123456789012", "9007199254740993",
+      "4.9406564584124654e-324", "1.7976931348623157e308", "-0.5240707458162173", "0.08845845059190371",
+      "00012.50", "-000.000125"};
+  const std::vector<std::string> freqs = {"1", "0.001", "1.5", "2.4e0", "1e-3", "0.0000000001", "6", "5.9999999999",
+                                          "123456789.123456789", "1.5d0", "+2", "0.0015999", "1e-12", "7.77E2"};
+  std::string blanks = "# GHZ S RI R 50\n", commas = blanks;
+  for (size_t k = 0; k < std::max(values.size(), freqs.size()); ++k) {
+    const std::string& f = freqs[k % freqs.size()];
+    const std::string& a = values[k % values.size()];
+    const std::string& b = values[(k * 7 + 3) % values.size()];
+    blanks += f + (k % 2 ? "\t" : "  ") + a + " " + b + "\n";
+    commas += f + ", " + a + "," + b + "\n";
+  }
+  const clsTouchStone t = Read("blanks.s1p", blanks);
+  EXPECT_EQ(Bits(Contents(t)), Bits(Contents(Read("commas.s1p", commas))));
+  // The general conversion of each text, the unit's exponent added to the frequency's.
+  auto general = [](std::string text, int shift) {
+    if (text.front() == '+') text.erase(0, 1);
+    for (char& c : text)
+      if (c == 'd' || c == 'D') c = 'e';
+    if (shift != 0) {
+      const size_t e = text.find_first_of("eE");
+      const long exponent = e == std::string::npos ? 0 : std::stol(text.substr(e + 1));
+      text = text.substr(0, e) + "e" + std::to_string(exponent + shift);
+    }
+    return std::strtod(text.c_str(), nullptr);
+  };
+  ASSERT_EQ(t.IQData->Count(), 1);
+  const clsIQData& s = *t.IQData->Item(1);
+  for (size_t k = 0; k < std::max(values.size(), freqs.size()); ++k) {
+    const double f = general(freqs[k % freqs.size()], 9), a = general(values[k % values.size()], 0),
+                 b = general(values[(k * 7 + 3) % values.size()], 0);
+    const auto i = static_cast<int32_t>(k);
+    EXPECT_EQ(std::memcmp(&s.FValues()[k], &f, sizeof f), 0) << "row " << k << ": " << s.FValues()[k];
+    if (!std::isnan(a)) {
+      EXPECT_EQ(s.IValue(i), a) << "row " << k;
+    }
+    if (!std::isnan(b)) {
+      EXPECT_EQ(s.QValue(i), b) << "row " << k;
+    }
+  }
+}
+
+namespace {
+
+uint64_t Fnv1a(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ULL;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
+  return h;
+}
+
+}  // namespace
+
+// The writer's bytes as they were before its rows were laid out in a block of their own: a small
+// three-port file in full, and files of many blocks by their size and a hash of their bytes (taken
+// from the writer as it was).
+TEST_F(TouchStone, WrittenBytesAsBefore) {
+  {
+    clsTouchStone w = Writer();
+    w.ParameterUnit = "MHZ";
+    clsTouchStone::DataSets sets;
+    const std::vector<C> values = {C(0, -0.0),        C(1e-5, -1.5e20), C(0.1, 123456.789), C(5e-324, -1),
+                                   C(1.0 / 3, 2e-300), C(-7, 0.5),       C(1e15, 1e16),      C(-0.000123, 99),
+                                   C(2.5, -2.5)};
+    for (int k = 0; k < 9; ++k) {
+      const std::string name = "S" + std::to_string(k / 3 + 1) + std::to_string(k % 3 + 1);
+      sets.Add(Set(name, {1.5e6, 1234567.891}, {values[static_cast<size_t>(k)], values[static_cast<size_t>(8 - k)]}));
+    }
+    w.SaveToTouchstone2(dir.File("m.s3p"), &sets);
+    const std::vector<std::string> lines = Lines(TempDir::Read(dir.File("m.s3p")));
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 6, lines.end()),
+              (std::vector<std::string>{"1.5\t0\t0\t1E-05\t-1.5E+20\t0.1\t123456.789",
+                                        "4.94065645841247E-324\t-1\t0.3333333333333333\t2E-300\t-7\t0.5",
+                                        "1E+15\t1E+16\t-0.000123\t99\t2.5\t-2.5",
+                                        "1.234567891\t2.5\t-2.5\t-0.000123\t99\t1E+15\t1E+16",
+                                        "-7\t0.5\t0.3333333333333333\t2E-300\t4.94065645841247E-324\t-1",
+                                        "0.1\t123456.789\t1E-05\t-1.5E+20\t0\t0"}));
+  }
+  struct Case { const char* format; const char* delim; size_t size; uint64_t hash; } cases[] = {
+      {"RI", "\t", 1052416, 16086083394756111540ULL},
+      {"MA", "\t", 1011469, 9215792100072618449ULL},
+      {"DB", " ", 1022508, 2711104598825679501ULL}};
+  for (const Case& c : cases) {
+    clsTouchStone w = Writer();
+    w.ParameterFormat = c.format;
+    w.ParameterUnit = "GHZ";
+    w.Delim = c.delim;
+    clsTouchStone::DataSets sets;
+    uint64_t state = 88172645463325252ULL;  // xorshift64: the same values on every platform
+    auto next = [&state] {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      return static_cast<double>(static_cast<int64_t>(state) >> 11) / 4503599627370496.0;  // -1 .. 1
+    };
+    V f;
+    for (int k = 0; k < 6000; ++k) f.push_back(1e6 + k * 999833.3);
+    for (const char* name : {"S11", "S21", "S12", "S22"}) {
+      std::vector<C> v;
+      for (int k = 0; k < 6000; ++k) v.emplace_back(next(), next() * (k % 7 == 0 ? 1e-9 : 1));
+      sets.Add(Set(name, f, v));
+    }
+    w.SaveToTouchstone2(dir.File("big.s2p"), &sets);
+    const std::string bytes = TempDir::Read(dir.File("big.s2p"));
+    EXPECT_EQ(bytes.size(), c.size) << c.format;
+    EXPECT_EQ(Fnv1a(bytes), c.hash) << c.format;
+  }
 }

@@ -277,27 +277,37 @@ TEST(FftTransform, BitIdenticalAcrossTheRangeOfMagnitudes) {
   }
 }
 
-// The same bits wherever the caller's arrays lie: aligned to a page and a multiple of 4 KB apart,
-// 64 bytes further apart, or off a 16-byte boundary.
+// The same bits as the stage-by-stage form wherever the caller's arrays lie: aligned to a page
+// and a multiple of 4 KB apart, 64 bytes further apart, or off a 16- or 64-byte boundary; over the
+// sizes, both directions, for ordinary values and for values so small that the halvings must be
+// made stage by stage.
 TEST(FftTransform, SameBitsForAnyPlacementOfTheArrays) {
-  const int32_t n = 8192;
-  const Signal input = Random(n, 21);
-  ASSERT_EQ(FFTInit(n), n / 2);
-  Signal want = input;
-  ASSERT_EQ(FFT2Time(n, want.re.data(), want.im.data()), 1);
-  struct Placement { size_t reOffset, gap; } placements[] = {{0, 0}, {0, 64}, {0, 4096}, {8, 0}, {24, 40}};
-  const size_t bytes = static_cast<size_t>(n) * sizeof(double);
-  std::vector<double> block((2 * bytes + 3 * 4096) / sizeof(double));
-  char* base = reinterpret_cast<char*>(block.data());
-  base += (4096 - reinterpret_cast<uintptr_t>(base) % 4096) % 4096;
-  for (const Placement& p : placements) {
-    double* re = reinterpret_cast<double*>(base + p.reOffset);
-    double* im = reinterpret_cast<double*>(base + p.reOffset + bytes + p.gap);
-    std::memcpy(re, input.re.data(), bytes);
-    std::memcpy(im, input.im.data(), bytes);
-    ASSERT_EQ(FFT2Time(n, re, im), 1);
-    EXPECT_EQ(std::memcmp(re, want.re.data(), bytes), 0) << "offset " << p.reOffset << ", gap " << p.gap;
-    EXPECT_EQ(std::memcmp(im, want.im.data(), bytes), 0) << "offset " << p.reOffset << ", gap " << p.gap;
+  struct Placement { size_t reOffset, gap; } placements[] = {{0, 0}, {0, 64}, {0, 4096}, {8, 0}, {24, 40}, {8, 4096}};
+  LiteralFft ref;
+  for (int32_t n : {4, 16, 64, 1024, 8192, 32768}) {
+    const size_t bytes = static_cast<size_t>(n) * sizeof(double);
+    std::vector<double> block((2 * bytes + 3 * 4096) / sizeof(double));
+    char* base = reinterpret_cast<char*>(block.data());
+    base += (4096 - reinterpret_cast<uintptr_t>(base) % 4096) % 4096;
+    ASSERT_EQ(FFTInit(n), ref.Init(n));
+    for (double scale : {1.0, 1e-310}) {
+      const Signal input = Random(n, static_cast<uint32_t>(21 + n), scale);
+      for (int s : {+1, -1}) {
+        Signal want = input;
+        ASSERT_EQ(ref.Transform(n, want.re.data(), want.im.data(), s), 1);
+        for (const Placement& p : placements) {
+          double* re = reinterpret_cast<double*>(base + p.reOffset);
+          double* im = reinterpret_cast<double*>(base + p.reOffset + bytes + p.gap);
+          std::memcpy(re, input.re.data(), bytes);
+          std::memcpy(im, input.im.data(), bytes);
+          ASSERT_EQ(s > 0 ? FFT2Freq(n, re, im) : FFT2Time(n, re, im), 1);
+          EXPECT_EQ(std::memcmp(re, want.re.data(), bytes), 0)
+              << "N = " << n << ", scale " << scale << ", sign " << s << ", offset " << p.reOffset << ", gap " << p.gap;
+          EXPECT_EQ(std::memcmp(im, want.im.data(), bytes), 0)
+              << "N = " << n << ", scale " << scale << ", sign " << s << ", offset " << p.reOffset << ", gap " << p.gap;
+        }
+      }
+    }
   }
 }
 

@@ -117,30 +117,50 @@ TEST_F(Loader, TransformsFromTheProgramFolderEqualDirectCalls) {
 }
 
 // The library picks its vector code for the processor once; DAFREL_NO_AVX2 keeps the baseline
-// code. A fresh copy bound with it set must give the bits of the library linked here.
-TEST_F(Loader, BaselineCodeGivesTheSameBits) {
-  TempDir dir;
-  Install(dir.Path());
-  Dafrel::SetLibraryFolder(dir.Path());
-  setenv("DAFREL_NO_AVX2", "1", 1);
-  ASSERT_EQ(Dafrel::FFTInit(8), 4);
-  unsetenv("DAFREL_NO_AVX2");
-  std::mt19937 gen(9);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  for (int32_t n : {4, 8, 16, 64, 4096, 32768}) {
-    std::vector<double> re(static_cast<size_t>(n)), im(static_cast<size_t>(n));
-    for (size_t k = 0; k < re.size(); ++k) {
-      re[k] = u(gen);
-      im[k] = u(gen);
-    }
-    for (int sign : {+1, -1}) {
-      std::vector<double> re2 = re, im2 = im;
-      ASSERT_EQ(Dafrel::FFTInit(n), n / 2);
-      ASSERT_EQ(FFTInit(n), n / 2);
-      ASSERT_EQ(sign > 0 ? Dafrel::FFT2Freq(n, re.data(), im.data()) : Dafrel::FFT2Time(n, re.data(), im.data()), 1);
-      ASSERT_EQ(sign > 0 ? FFT2Freq(n, re2.data(), im2.data()) : FFT2Time(n, re2.data(), im2.data()), 1);
-      EXPECT_EQ(std::memcmp(re.data(), re2.data(), re.size() * sizeof(double)), 0) << "N = " << n << ", sign " << sign;
-      EXPECT_EQ(std::memcmp(im.data(), im2.data(), im.size() * sizeof(double)), 0) << "N = " << n << ", sign " << sign;
+// code, DAFREL_NO_AVX512 the 256-bit code. A fresh copy bound with either set must give the bits of
+// the library linked here, for arrays on and off a 64-byte boundary and on both of its paths
+// (ordinary magnitudes, and values so small that the halvings must be made stage by stage).
+TEST_F(Loader, OtherVectorCodeGivesTheSameBits) {
+  for (const char* variable : {"DAFREL_NO_AVX2", "DAFREL_NO_AVX512"}) {
+    TempDir dir;
+    Install(dir.Path());
+    Dafrel::SetLibraryFolder(dir.Path());
+    setenv(variable, "1", 1);
+    ASSERT_EQ(Dafrel::FFTInit(8), 4);
+    unsetenv(variable);
+    std::mt19937 gen(9);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int32_t n : {4, 8, 16, 64, 4096, 32768}) {
+      for (double scale : {1.0, 1e-310}) {
+        std::vector<double> re(static_cast<size_t>(n)), im(static_cast<size_t>(n));
+        for (size_t k = 0; k < re.size(); ++k) {
+          re[k] = u(gen) * scale;
+          im[k] = u(gen) * scale;
+        }
+        for (size_t offset : {0, 8, 24}) {
+          // Both arrays in one block, offset bytes past a 64-byte boundary.
+          const size_t bytes = re.size() * sizeof(double);
+          std::vector<double> block(2 * re.size() + 16);
+          char* base = reinterpret_cast<char*>(block.data());
+          base += (64 - reinterpret_cast<uintptr_t>(base) % 64) % 64 + offset;
+          auto* pr = reinterpret_cast<double*>(base);
+          auto* pi = reinterpret_cast<double*>(base + bytes);
+          for (int sign : {+1, -1}) {
+            std::memcpy(pr, re.data(), bytes);
+            std::memcpy(pi, im.data(), bytes);
+            std::vector<double> re2 = re, im2 = im;
+            ASSERT_EQ(Dafrel::FFTInit(n), n / 2);
+            ASSERT_EQ(FFTInit(n), n / 2);
+            ASSERT_EQ(sign > 0 ? Dafrel::FFT2Freq(n, pr, pi) : Dafrel::FFT2Time(n, pr, pi), 1);
+            ASSERT_EQ(sign > 0 ? FFT2Freq(n, re2.data(), im2.data()) : FFT2Time(n, re2.data(), im2.data()), 1);
+            const std::string what = std::string(variable) + ", N = " + std::to_string(n) + ", scale " +
+                                     std::to_string(scale) + ", offset " + std::to_string(offset) + ", sign " +
+                                     std::to_string(sign);
+            EXPECT_EQ(std::memcmp(pr, re2.data(), bytes), 0) << what;
+            EXPECT_EQ(std::memcmp(pi, im2.data(), bytes), 0) << what;
+          }
+        }
+      }
     }
   }
 }
