@@ -22,7 +22,7 @@ namespace {
 // Waits for the end of the program the file object started last (a bound only against a hang).
 std::shared_ptr<StartedProgram> AwaitEnd(const clsFile& f) {
   auto program = StartedProgram::Find(f.TaskId());
-  if (program) EXPECT_TRUE(program->WaitEnd(std::chrono::seconds(60)));
+  if (program) { EXPECT_TRUE(program->WaitEnd(std::chrono::seconds(60))); }
   return program;
 }
 
