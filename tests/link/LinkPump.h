@@ -48,8 +48,14 @@ inline void AwaitHostDelivery(const VnaSimulator& sim, const clsComIO& port, Lin
     state.hostDiscardsSeen = port.Discards();
   }
   while (sim.IsOpen() && sim.HostQueued() < kHostBacklog && arrived() + state.lostToHost < sim.BytesSent() &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::microseconds(20));
+         std::chrono::steady_clock::now() < deadline) {
+    // Nothing there yet: woken by the bytes' arrival. Some there and more on their way: the
+    // kernel is moving them now.
+    if (sim.HostQueued() == 0)
+      sim.WaitHostInput(1);
+    else
+      std::this_thread::yield();
+  }
   const uint64_t seen = arrived(), sent = sim.BytesSent();
   if (seen + state.lostToHost > sent) state.lostToHost = sent > seen ? sent - seen : 0;
 }

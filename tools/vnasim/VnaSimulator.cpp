@@ -118,6 +118,12 @@ size_t VnaSimulator::HostQueued() const {
   return static_cast<size_t>(n);
 }
 
+bool VnaSimulator::WaitHostInput(int32_t realMs) const {
+  if (m_slave < 0) return false;
+  pollfd p{m_slave, POLLIN, 0};
+  return poll(&p, 1, realMs) > 0 && (p.revents & POLLIN);
+}
+
 size_t VnaSimulator::PendingOutput() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_out.size() - m_outPos;

@@ -83,6 +83,9 @@ class VnaSimulator {
   // Bytes that have reached the host's end of the terminal and wait there to be read (the
   // terminal's own count, as the host's port would see it); 0 while closed.
   size_t HostQueued() const;
+  // Waits (real time, at most realMs) until bytes wait at the host's end of the terminal; true
+  // when some do.
+  bool WaitHostInput(int32_t realMs) const;
   // Opens so far: bytes sent into an earlier terminal never reach the host's port on a new one.
   uint64_t Sessions() const { return m_sessions; }
   uint64_t FramesReceived() const { return m_framesReceived; }
