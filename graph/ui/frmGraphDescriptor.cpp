@@ -46,25 +46,30 @@ void frmGraphDescriptor::BuildControls() {
   PlaceTwips(Picture2, 0, 0, 3120, 4800);
   fraGraphType = new QGroupBox("View signal", Picture2);
   fraGraphType->setObjectName("fraGraphType");
-  PlaceTwips(fraGraphType, 120, 60, 2880, 4620);
+  PlaceTwips(fraGraphType, 120, 150, 2880, 4530);
   Label3 = new QLabel("Signal:", fraGraphType);
   Label3->setObjectName("Label3");
-  PlaceTwips(Label3, 150, 330, 2580, 255);
+  PlaceTwips(Label3, 150, 360, 2580, 255);
   lstCalSignal = new QListWidget(fraGraphType);
   lstCalSignal->setObjectName("lstCalSignal");
   lstCalSignal->setSelectionMode(QAbstractItemView::SingleSelection);
-  PlaceTwips(lstCalSignal, 150, 630, 2580, 3840);
+  PlaceTwips(lstCalSignal, 150, 660, 2580, 3720);
   Picture4 = new QWidget(this);
   Picture4->setObjectName("Picture4");
   PlaceTwips(Picture4, 3120, 0, 1320, 4800);
   cmdOk = new QPushButton("Ok", Picture4);
   cmdOk->setObjectName("cmdOk");
   cmdOk->setDefault(true);
-  PlaceTwips(cmdOk, 60, 165, 1140, 375);
+  PlaceTwips(cmdOk, 60, 240, 1140, 375);
   cmdCancel = new QPushButton("Cancel", Picture4);
   cmdCancel->setObjectName("cmdCancel");
-  PlaceTwips(cmdCancel, 60, 645, 1140, 375);
-  connect(lstCalSignal, &QListWidget::currentRowChanged, this, [this](int row) { lstCalSignal_Click(row); });
+  PlaceTwips(cmdCancel, 60, 720, 1140, 375);
+  // The selection, not the current row: the list moves its current row to the first entry when it
+  // gets the focus with none, and that is no choice of the user's.
+  connect(lstCalSignal, &QListWidget::itemSelectionChanged, this, [this] {
+    const QList<QListWidgetItem*> picked = lstCalSignal->selectedItems();
+    lstCalSignal_Click(picked.isEmpty() ? -1 : lstCalSignal->row(picked.front()));
+  });
   connect(lstCalSignal, &QListWidget::itemDoubleClicked, this, [this] { lstCalSignal_DblClick(); });
   connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -118,14 +123,18 @@ void frmGraphDescriptor::FillList() {
 void frmGraphDescriptor::ShowSelection() {
   const QSignalBlocker quiet(lstCalSignal);
   const int row = m_choice.Selected();
+  if (row < 0) {
+    lstCalSignal->clearSelection();
+    return;
+  }
   lstCalSignal->setCurrentRow(row);
-  if (row < 0) lstCalSignal->clearSelection();
-  else lstCalSignal->scrollToItem(lstCalSignal->item(row));
+  lstCalSignal->scrollToItem(lstCalSignal->item(row), QAbstractItemView::PositionAtCenter);
 }
 
 void frmGraphDescriptor::lstCalSignal_Click(int row) {
   Reported("frmGraphDescriptor.lstCalSignal_Click", [&] {
-    m_choice.Select(row);
+    // An entry cannot be unselected: a cleared selection shows the choice's again.
+    if (row >= 0) m_choice.Select(row);
     ShowSelection();
   });
 }
