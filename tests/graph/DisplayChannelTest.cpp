@@ -230,10 +230,32 @@ TEST(DisplayChannel, CopyAllFromLiveSharesTheDataAndFrozenCopiesIt) {
   EXPECT_TRUE(frozenGraph.Take().empty());
   frozen.DataSets()->Item(1)->DataChannelAction.Raise("S11", 6, std::any(int32_t{1}));
   EXPECT_EQ(frozenGraph.Take(), (std::vector<Heard>{{1, 6, 1}}));
-  // The memory of a memory is a copy too: a memory never follows live data.
-  NewData(mem->DataSets()->Item(1), "S11", 1);
-  EXPECT_FALSE(frozen.MemoryChannel(1)->DataSets()->Item(1)->DataChannelAction.HasHandlers() &&
-               frozen.MemoryChannel(1)->DataSets()->Item(1) == mem->DataSets()->Item(1));
+  // A memory never follows live data.
+  EXPECT_NE(frozen.MemoryChannel(1)->DataSets()->Item(1), mem->DataSets()->Item(1));
+}
+
+TEST(DisplayChannel, CopyAllFromCopiesTheMeasurementAndSweep) {
+  clsVNAMeasurement measurement;
+  auto sweep = std::make_shared<clsVNASweep>();
+  sweep->Name = "Sweep A";
+  clsDisplayChannel src;
+  src.SetVNAMeasurement(&measurement);
+  src.InitVNAMeasurement(sweep, {});
+  clsDisplayChannel copy;
+  copy.CopyAllFrom(src);
+  ASSERT_NE(copy.VNAMeasurement(), nullptr);
+  EXPECT_NE(copy.VNAMeasurement(), &measurement);
+  ASSERT_NE(copy.Sweep(), nullptr);
+  EXPECT_NE(copy.Sweep(), sweep);
+  EXPECT_EQ(copy.Sweep()->Name, "Sweep A");
+  EXPECT_EQ(copy.DataSets()->Count(), 0);
+  // Binding it to another measurement lets its own copy go.
+  copy.SetVNAMeasurement(&measurement);
+  EXPECT_EQ(copy.VNAMeasurement(), &measurement);
+  // Without a measurement or sweep the copy has none.
+  copy.CopyAllFrom(clsDisplayChannel());
+  EXPECT_EQ(copy.VNAMeasurement(), nullptr);
+  EXPECT_EQ(copy.Sweep(), nullptr);
 }
 
 TEST(DisplayChannel, CopyFromTakesTheSettingsOnly) {
