@@ -33,7 +33,7 @@ constexpr std::array<Offer, 35> kOffers = {{
   {27, true,  Need::All,    kOpenShortLoad},
   {29, true,  Need::Any,    1},
   {28, true,  Need::Any,    2},
-  // Offered on the sink-impedance bit, as the instrument's older lists did.
+  // Offered on the sink-impedance bit, not on the through-path bit of the view's own mask.
   {30, true,  Need::Any,    8},
   {32, true,  Need::Any,    1},
   {33, true,  Need::Any,    1},
