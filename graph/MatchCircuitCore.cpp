@@ -182,8 +182,9 @@ void MatchCircuitCore::TunerChange(Tuner which) {
 // ---- primitives -------------------------------------------------------------------------------
 
 void MatchCircuitCore::ClearSurface() {
-  if (m_drawSurface) m_drawSurface->PutBoxFill(0, 0, 0, m_scaleWidth, m_scaleHeight, Resolve(m_backColor), ClearOpacity);
-  else m_canvas->Clear(Resolve(m_backColor));
+  // BackColor as it is: the fore-colour code stands for ForeColor only in the drawing primitives.
+  if (m_drawSurface) m_drawSurface->PutBoxFill(0, 0, 0, m_scaleWidth, m_scaleHeight, m_backColor, ClearOpacity);
+  else m_canvas->Clear(m_backColor);
 }
 
 void MatchCircuitCore::PutLine(float x1, float y1, float x2, float y2, int32_t color) {

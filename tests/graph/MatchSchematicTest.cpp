@@ -312,6 +312,10 @@ TEST(MatchSchematic, SystemColourOtherThanTheSentinelPassesOn) {
   p.Show(0, 0, 0);
   for (const Drawn& d : p.canvas.Of("PutText")) EXPECT_EQ(d.color, static_cast<int32_t>(0x80000012u));
   EXPECT_EQ(p.canvas.calls[0].color, MatchCircuitCore::DefaultBackColor);
+  // The clear takes BackColor as it is, also the code that stands for ForeColor in the primitives.
+  p.core.SetBackColor(MatchCircuitCore::ForeColorSentinel);
+  p.Show(0, 0, 0);
+  EXPECT_EQ(p.canvas.calls[0].color, MatchCircuitCore::ForeColorSentinel);
 }
 
 TEST(MatchSchematic, AbsurdValuesDrawTheirLabelsAndLeaveTheCircuit) {
