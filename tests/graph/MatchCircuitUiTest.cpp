@@ -16,6 +16,7 @@
 #include "graph/MatchPlotSurface.h"
 #include "graph/ui/uctMatchCircuit.h"
 #include "platform/PropertyBag.h"
+#include "tests/support/FakeHooks.h"
 #include "tests/support/QtTestApp.h"
 #include "widgets/ui/uctScrollbar.h"
 
@@ -124,6 +125,20 @@ TEST(MatchCircuitUi, CanvasInBackAndForeColourAndNeverBold) {
   // A repaint shows the canvas as it stands.
   const QImage shown = s.panel.grab().toImage().convertToFormat(image.format());
   EXPECT_TRUE(ColourNear(shown, s.Px(2220), s.Px(450), QColor(255, 0, 0)));
+}
+
+TEST(MatchCircuitUi, SystemColoursComeFromTheDesktopTheme) {
+  Shown s;
+  FakeHooks hooks;
+  hooks.sysColors[15] = 0x00102030;  // button face, the default BackColor
+  hooks.sysColors[8] = 0x00405060;   // window text
+  SetAppHooks(&hooks);
+  s.panel.SetForeColor(static_cast<int32_t>(0x80000008u));
+  s.panel.SetCircuit(Network(0, -1.5e-12, 0));
+  const QImage image = s.panel.CanvasImage().copy();
+  SetAppHooks(nullptr);
+  EXPECT_EQ(image.pixelColor(1, 1), QColor(0x30, 0x20, 0x10));
+  EXPECT_TRUE(ColourNear(image, s.Px(2220), s.Px(450), QColor(0x60, 0x50, 0x40)));
 }
 
 TEST(MatchCircuitUi, AMissingFontFamilyFallsBackToTheApplicationFont) {
