@@ -51,9 +51,12 @@ clsIQData::Ptr AppliedDeembedding(const clsVNACalSet& Set, const clsVNAData& Res
       return factor;
     }
     case 2:
-    case 3: return Transmission ? nullptr : Set.DeembedReturn;
-    case 4: return Transmission ? Set.DeembedThrough : nullptr;
-    default: return nullptr;
+    case 3:
+      return Transmission ? nullptr : Set.DeembedReturn;
+    case 4:
+      return Transmission ? Set.DeembedThrough : nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -86,7 +89,8 @@ void DeembedPanel::SetCalSetIndex(int16_t Value) {
   }
   int32_t count = 0;
   const auto& setups = m_measurement->MeasureSetups();
-  if (!setups.Empty() && setups.Item(1) && setups.Item(1)->DataSet()) count = setups.Item(1)->DataSet()->CalSets().Count();
+  if (!setups.Empty() && setups.Item(1) && setups.Item(1)->DataSet())
+    count = setups.Item(1)->DataSet()->CalSets().Count();
   if (Value >= 1 && Value <= count) {
     FillPanel();
   } else {
@@ -224,8 +228,10 @@ void DeembedPanel::ApplyEntry(Field F) {
     return;
   }
   BusyScope busy(m_busy);
-  if (F == Field::Time) SetSelectedDeembedTime(v);
-  else SetSelectedDeembedAmp(v);
+  if (F == Field::Time)
+    SetSelectedDeembedTime(v);
+  else
+    SetSelectedDeembedAmp(v);
   RaiseDeembedChanged();
 }
 
@@ -252,8 +258,10 @@ void DeembedPanel::SetReference(int32_t Kind, const char* Handler) {
       refs.emplace_back(set, numerator->Divide(*result));
     }
     for (auto& [set, ref] : refs) {
-      if (through) set->DeembedThrough = ref;
-      else set->DeembedReturn = ref;
+      if (through)
+        set->DeembedThrough = ref;
+      else
+        set->DeembedReturn = ref;
       set->DeembedType = Kind;
     }
     if (refs.empty()) return;

@@ -89,13 +89,16 @@ void PortConnectorChoice::SelectConnector(int Index, const std::string& Connecto
     }
 }
 
-void PortConnectorChoice::EnablePort(int Index, bool Enabled) { Ports.at(static_cast<size_t>(Index)).Enabled = Enabled; }
+void PortConnectorChoice::EnablePort(int Index, bool Enabled) {
+  Ports.at(static_cast<size_t>(Index)).Enabled = Enabled;
+}
 
 std::shared_ptr<clsVNAMeasureSetupPort> PortConnectorChoice::SetupPort(int Index) const {
   if (!m_measurement || !m_measurement->MeasureSetup()) throw Error::Runtime(RtErr::ObjectNotSet);
   const clsVNAMeasureSetup& master = *m_measurement->MeasureSetup();
-  std::shared_ptr<clsVNAMeasureSetupPort> p =
-      Index == 0 ? master.MeasureP1() : Index == 1 ? master.MeasureP2() : master.MeasureP3();
+  std::shared_ptr<clsVNAMeasureSetupPort> p = Index == 0   ? master.MeasureP1()
+                                              : Index == 1 ? master.MeasureP2()
+                                                           : master.MeasureP3();
   if (!p) throw Error::Runtime(RtErr::ObjectNotSet);
   return p;
 }
@@ -135,7 +138,8 @@ void PortConnectorChoice::ShowPortSettings() {
     const clsVNACalKit::Ptr kit = cs->CalKit();
     for (int s = 0; s < PortStandard::Count; ++s) {
       if (!(cs->MeasurementType & PortStandard::kBits[static_cast<size_t>(s)])) continue;
-      const clsVNACalElement::Ptr e = kit ? kit->Element(std::string_view(PortStandard::kKeys[static_cast<size_t>(s)])) : nullptr;
+      const clsVNACalElement::Ptr e =
+          kit ? kit->Element(std::string_view(PortStandard::kKeys[static_cast<size_t>(s)])) : nullptr;
       std::vector<int32_t> ports{cs->MeasurePort};
       if (s == PortStandard::Through) ports.push_back(cs->GeneratorPort);
       for (int32_t p : ports) {
@@ -175,9 +179,7 @@ void PortConnectorChoice::CalKitsEdited() {
 bool PortConnectorChoice::OkClick() {
   try {
     StorePortSettings();
-    if (!Search() &&
-        ShowMessage(kNotAllFound, MsgBox::YesNo | MsgBox::Information) != MsgBox::ResultYes)
-      return false;
+    if (!Search() && ShowMessage(kNotAllFound, MsgBox::YesNo | MsgBox::Information) != MsgBox::ResultYes) return false;
     Accepted = true;
     return true;
   } catch (...) {

@@ -11,6 +11,7 @@
 
 #include "caltools/DeembedPanel.h"
 #include "tests/caltools/MeasurementBench.h"
+#include "tests/measurement/Model.h"
 #include "tests/support/FakeHooks.h"
 
 namespace MT = VNAMeasType;
@@ -178,8 +179,8 @@ TEST_F(DeembedTest, BadTextRestoresTheShownValueAndBeeps) {
     const char* text;
     const char* restored;
   };
-  const Case cases[] = {{Field::Time, "abc", "40"}, {Field::Time, "", "40"},         {Field::Amp, "1.2.3", "-1"},
-                        {Field::Amp, "1,5", "-1"},  {Field::Amp, "1000000", "-1"},    {Field::Amp, "-1000000", "-1"},
+  const Case cases[] = {{Field::Time, "abc", "40"},  {Field::Time, "", "40"},       {Field::Amp, "1.2.3", "-1"},
+                        {Field::Amp, "1,5", "-1"},   {Field::Amp, "1000000", "-1"}, {Field::Amp, "-1000000", "-1"},
                         {Field::Time, "1e999", "40"}};
   int beeps = 0;
   for (const Case& c : cases) {
@@ -312,8 +313,7 @@ TEST_F(DeembedTest, ReferencesDivideOutTheDeembeddingTheResultCarries) {
   // Set Open after a delay entry: 1 + 0j, not 1 / factor.
   panel.ResetClick();
   Enter(Field::Time, "100");
-  for (const auto& s : Selected())
-    ASSERT_TRUE(s->ReturnData()->NormState & VNANorm::Deembedded);
+  for (const auto& s : Selected()) ASSERT_TRUE(s->ReturnData()->NormState & VNANorm::Deembedded);
   panel.SetOpenClick();
   for (const auto& s : Selected()) EXPECT_LT(bench::MaxError(corrected(s), one), 1e-12);
 
@@ -321,8 +321,7 @@ TEST_F(DeembedTest, ReferencesDivideOutTheDeembeddingTheResultCarries) {
   panel.ResetClick();
   Enter(Field::Amp, "-3");
   panel.SetShortClick();
-  for (const auto& s : Selected())
-    EXPECT_LT(bench::MaxError(corrected(s), [](size_t) { return cplx(-1, 0); }), 1e-12);
+  for (const auto& s : Selected()) EXPECT_LT(bench::MaxError(corrected(s), [](size_t) { return cplx(-1, 0); }), 1e-12);
   // A through after a delay entry: 1.
   const int16_t transmission = 3;
   ASSERT_EQ(m->MeasureSetups().Item(1)->CalSets().Item(transmission)->MeasurementType & MT::Transmission,
@@ -336,4 +335,75 @@ TEST_F(DeembedTest, ReferencesDivideOutTheDeembeddingTheResultCarries) {
     EXPECT_EQ(s->DeembedType, 4);
     EXPECT_LT(bench::MaxError(s->ThroughData()->Sxy(), one), 1e-12);
   }
+}
+
+// The host's answer over a calibrated measurement: every trace's port 1 calibrated with ideal
+// open, short and load read through known error terms; the corrected results recomputed by the
+// measurement after each change, the panel selected again.
+TEST(DeembedHost, RenormalisingACalibratedMeasurement) {
+  FakeHooks hooks;
+  const clsVNAMeasurement::Ptr m = bench::TwoTraces(0, 21);
+  m->SetUseCalibration(true);
+  auto reading = [](const clsVNAMeasureSetup& s, const std::vector<cplx>& g) {
+    const std::vector<double> f = bench::Frequencies(s);
+    return model::Trace(f, model::Terms(f, 1, 0).MeasureReflect(g).m11);
+  };
+  auto each = [](const std::vector<double>& f, auto g) {
+    std::vector<cplx> v;
+    for (double fk : f) v.push_back(g(fk));
+    return v;
+  };
+  for (const auto& s : m->MeasureSetups()) {
+    const size_t n = bench::Frequencies(*s).size();
+    const clsVNACalSet::Ptr set = s->CalSet("P1-P1");
+    set->SetCalOpen(reading(*s, std::vector<cplx>(n, 1)));
+    set->SetCalShort(reading(*s, std::vector<cplx>(n, -1)));
+    set->SetCalLoad(reading(*s, std::vector<cplx>(n, 0)));
+    // The device: an open at the end of a lossy 40 ps line.
+    set->SetReturnData(reading(
+        *s, each(bench::Frequencies(*s), [](double f) { return 0.95 * std::polar(1.0, -kTwoPi * f * 80e-12); })));
+  }
+  m->Renormalize();
+  const clsVNAMeasureSetup& first = *m->MeasureSetups().Item(1);
+  ASSERT_LT(bench::MaxError(
+                first.CalSet("P1-P1")->ReturnData()->Sxx(),
+                [&](size_t k) { return 0.95 * std::polar(1.0, -kTwoPi * bench::Frequencies(first)[k] * 80e-12); }),
+            1e-9);
+
+  DeembedPanel panel;
+  panel.DecimalSeparator = ".";
+  panel.SetVNAMeasurement(m);
+  int changes = 0;
+  auto host = panel.DeembedChanged.Subscribe([&] {
+    ++changes;
+    m->Renormalize();
+    panel.SetCalSetIndex(panel.CalSetIndex());
+  });
+  panel.SetCalSetIndex(static_cast<int16_t>(first.DataSet()->CalSets().IndexOf("P1-P1")));
+  ASSERT_NE(panel.CalSetIndex(), 0);
+  EXPECT_EQ(panel.lblCalSet, "S11");
+  EXPECT_TRUE(panel.cmdDeembedSetOpenEnabled);
+  auto corrected = [&](const clsVNAMeasureSetup& s) { return s.CalSet("P1-P1")->ReturnData()->Sxx(); };
+  for (int press = 1; press <= 2; ++press) {
+    panel.SetOpenClick();
+    for (const auto& s : m->MeasureSetups())
+      EXPECT_LT(bench::MaxError(corrected(*s), [](size_t) { return cplx(1, 0); }), 1e-9) << "press " << press;
+  }
+  // The short, then 100 ps: -e^(j 2 pi f 100 ps); Reset: -1.
+  for (const auto& s : m->MeasureSetups())
+    s->CalSet("P1-P1")->SetReturnData(reading(*s, std::vector<cplx>(bench::Frequencies(*s).size(), -1)));
+  panel.txtDeembedTime = "100";
+  panel.KeyPress(DeembedPanel::Field::Time, DeembedPanel::kEnter);
+  EXPECT_EQ(panel.txtDeembedTime, "100");
+  for (const auto& s : m->MeasureSetups()) {
+    const std::vector<double> f = bench::Frequencies(*s);
+    EXPECT_LT(bench::MaxError(corrected(*s), [&](size_t k) { return -std::polar(1.0, kTwoPi * f[k] * 100e-12); }),
+              1e-9);
+  }
+  panel.ResetClick();
+  EXPECT_EQ(panel.txtDeembedTime, "0");
+  for (const auto& s : m->MeasureSetups())
+    EXPECT_LT(bench::MaxError(corrected(*s), [](size_t) { return cplx(-1, 0); }), 1e-9);
+  EXPECT_EQ(changes, 4);
+  EXPECT_TRUE(hooks.boxes.empty());
 }

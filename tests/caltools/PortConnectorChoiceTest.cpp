@@ -63,7 +63,8 @@ TEST(PortConnectorUsage, FlagsOverCalibrationSetCombinations) {
   const Case cases[] = {
       {"reflection at port 1", {{MT::Reflection | kOSL, 1, 1}}, {"UOSL", "", ""}},
       {"open, short, load count only on the measure port", {{kOSL, 3, 1}}, {"U", "", "UOSL"}},
-      {"through on the measure port and the generator port", {{MT::Transmission | MT::Through, 2, 1}},
+      {"through on the measure port and the generator port",
+       {{MT::Transmission | MT::Through, 2, 1}},
        {"UT", "UT", ""}},
       {"generator port 0 sets nothing", {{MT::Through | MT::Open, 2, 0}}, {"", "UOT", ""}},
       {"a level set without standards", {{MT::Signal, 1, 0}}, {"U", "", ""}},
@@ -76,7 +77,8 @@ TEST(PortConnectorUsage, FlagsOverCalibrationSetCombinations) {
   for (const Case& c : cases) {
     const clsVNAMeasurement::Ptr m = Measurement(c.sets);
     const auto u = PortConnectorChoice::UsageFlags(m->MeasureSetup()->CalSets());
-    for (int p = 0; p < 3; ++p) EXPECT_EQ(Flags(u[static_cast<size_t>(p)]), c.expected[static_cast<size_t>(p)]) << c.name << ", port " << p + 1;
+    for (int p = 0; p < 3; ++p)
+      EXPECT_EQ(Flags(u[static_cast<size_t>(p)]), c.expected[static_cast<size_t>(p)]) << c.name << ", port " << p + 1;
   }
 }
 
