@@ -147,13 +147,18 @@ bool uctVNACalSet::eventFilter(QObject* watched, QEvent* event) {
       // After the click that gave the focus has placed the caret.
       QTimer::singleShot(0, e, [e] { e->selectAll(); });
       return false;
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
+      // Only a move to another control counts: a box or menu taking the window's focus does not
+      // leave the field (an error report would otherwise apply the entry a second time).
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
       if (e->isEnabled()) {
         Text(f) = e->text().toStdString();
         m_panel.FocusLost(f);
         Refresh();
       }
       return false;
+    }
     default:
       return false;
   }

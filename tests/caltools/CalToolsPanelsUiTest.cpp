@@ -253,6 +253,11 @@ TEST_F(DeembedUi, TypingEnterEscapeAndLeavingTheField) {
   EXPECT_EQ(hooks.beeps, 1);
   panel->txtDeembedAmp->selectAll();
   QTest::keyClicks(panel->txtDeembedAmp, "6");
+  // Another window taking the focus is no leaving of the field.
+  QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(panel->txtDeembedAmp, &away);
+  EXPECT_EQ(First()->DeembedAmp, 1);
+  EXPECT_EQ(changes, 1);
   // Leaving the field (sent directly: an offscreen window need not be the active one).
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
   QApplication::sendEvent(panel->txtDeembedAmp, &out);
