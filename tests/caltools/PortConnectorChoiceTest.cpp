@@ -14,18 +14,18 @@ namespace MT = VNAMeasType;
 
 namespace {
 
-struct SetSpec {
+struct CalSetShape {
   int32_t type;
   int16_t measure, generator;
 };
 
 // A measurement whose master set-up holds exactly the given calibration sets, in order.
-clsVNAMeasurement::Ptr Measurement(const std::vector<SetSpec>& sets) {
+clsVNAMeasurement::Ptr Measurement(const std::vector<CalSetShape>& sets) {
   auto m = std::make_shared<clsVNAMeasurement>();
   clsVNADataSet& ds = *m->MeasureSetup()->DataSet();
   ds.CalSets().Clear();
   int n = 0;
-  for (const SetSpec& s : sets) {
+  for (const CalSetShape& s : sets) {
     clsVNACalSet::Ptr cs = ds.AddCalSet("Set" + std::to_string(++n));
     cs->MeasurementType = s.type;
     cs->MeasurePort = s.measure;
@@ -57,7 +57,7 @@ constexpr int32_t kOSL = MT::Open | MT::Short | MT::Load;
 TEST(PortConnectorUsage, FlagsOverCalibrationSetCombinations) {
   struct Case {
     const char* name;
-    std::vector<SetSpec> sets;
+    std::vector<CalSetShape> sets;
     std::array<const char*, 3> expected;
   };
   const Case cases[] = {
