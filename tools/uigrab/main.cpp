@@ -37,6 +37,7 @@
 #include "plot/ui/PlotGrabs.h"
 #include "widgets/ui/WidgetGrabs.h"
 #include "measurement/ui/MeasurementGrabs.h"
+#include "graph/ui/MatchGrabs.h"
 
 namespace {
 
@@ -274,6 +275,7 @@ int main(int argc, char** argv) {
   GrabCalTools(Save);
   GrabMeasurement(Save);
   GrabGraph(Save);
+  GrabMatch(Save);
   Kibrun::GrabKeyboard(Save);
 
   SetAppHooks(nullptr);
