@@ -30,6 +30,7 @@
 #include "foundation/ui/frmMyInputBox.h"
 #include "foundation/ui/frmNumericKeyboard.h"
 #include "foundation/ui/frmViewText.h"
+#include "graph/ui/GraphGrabs.h"
 #include "keyboard/ui/KeyboardGrabs.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
@@ -273,6 +274,7 @@ int main(int argc, char** argv) {
   GrabPlot(Save);
   GrabCalTools(Save);
   GrabMeasurement(Save);
+  GrabGraph(Save);
   GrabMatch(Save);
   Kibrun::GrabKeyboard(Save);
 
