@@ -36,6 +36,7 @@
 #include "plot/ui/PlotGrabs.h"
 #include "widgets/ui/WidgetGrabs.h"
 #include "measurement/ui/MeasurementGrabs.h"
+#include "panels/ui/PanelGrabs.h"
 
 namespace {
 
@@ -272,6 +273,7 @@ int main(int argc, char** argv) {
   GrabPlot(Save);
   GrabCalTools(Save);
   GrabMeasurement(Save);
+  GrabPanels(Save);
   Kibrun::GrabKeyboard(Save);
 
   SetAppHooks(nullptr);
