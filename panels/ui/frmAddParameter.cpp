@@ -111,8 +111,9 @@ void frmAddParameter::FillList() {
     m_rowParams.push_back(r.par);
   }
   if (debug) {
+    // Sorted by "Primary" alone, so rows of equal text keep the collection's order.
+    lvwParams->header()->setSortIndicator(2, Qt::AscendingOrder);
     lvwParams->setSortingEnabled(true);
-    lvwParams->sortByColumn(2, Qt::AscendingOrder);
   }
   lvwParams->setCurrentItem(nullptr);
   lvwParams->clearSelection();

@@ -36,9 +36,9 @@ inline SweepParameterPtr Param(const Spec& s) {
   return p;
 }
 
-// 10 MHz to 6000 MHz in 10 Hz units.
+// Limits 1 MHz to 6000 MHz (10 Hz units), swept from 1 MHz to 101 MHz in 100 steps.
 inline SweepParameterPtr Frequency(int32_t handle = 1) {
-  return Param({"VNA_FREQUENCY", handle, 0x101, 1000000, 600000000, 100000, 10100000, 100, 43350000});
+  return Param({"VNA_FREQUENCY", handle, 0x101, 100000, 600000000, 100000, 10100000, 100, 43350000});
 }
 
 // The instrument's parameters A..E (settable frequencies with handles 1..5) and the generator port.
