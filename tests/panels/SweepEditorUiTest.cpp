@@ -22,6 +22,7 @@ using namespace panelmodel;
 namespace {
 
 struct SweepEditorUi : ::testing::Test {
+  QApplication& app = QtTestApp();  // before the dialog below
   FakeHooks hooks;
   std::shared_ptr<clsVNASweepManager> set = Set();
   std::unique_ptr<ScopedOptions> options;
