@@ -72,15 +72,19 @@ void GrabEditor(const GrabSaver& save, const QString& name, int32_t showOption, 
                 double heightTw) {
   auto p = Param("VNA_FREQUENCY", 1, 0x101, 1000000, 600000000, 1000000, 10100000, 100, 43350000);
   p->SetIsFixed(fixed);
-  uctVNAParam editor;
-  editor.SetShowOption(showOption);
-  editor.SetShowButton(!fixed);
-  editor.SetIcon(SweepIcon(fixed ? "Stop" : "Arrow"));
-  editor.resize(static_cast<int>(widthTw / 15), static_cast<int>(heightTw / 15));
-  editor.SetPar(p);
-  editor.show();
+  // On a host, as the panels carry it.
+  QWidget host;
+  auto* editor = new uctVNAParam(&host);
+  editor->SetShowOption(showOption);
+  editor->SetShowButton(!fixed);
+  editor->SetDebugMode(false);
+  editor->SetIcon(SweepIcon(fixed ? "Stop" : "Arrow"));
+  editor->SetPar(p);
+  editor->resize(static_cast<int>(widthTw / 15), static_cast<int>(heightTw / 15));
+  host.resize(editor->size());
+  host.show();
   QApplication::processEvents();
-  save(&editor, name);
+  save(&host, name);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "foundation/Twips.h"
 #include "foundation/modHelpers.h"
 #include "foundation/modMain.h"
+#include "foundation/ui/QtFormKit.h"
 #include "foundation/ui/frmNumericKeyboard.h"
 #include "panels/VNAParamRules.h"
 #include "panels/ui/SweepIcons.h"
@@ -78,6 +79,7 @@ uctVNAParam::uctVNAParam(QWidget* parent) : QWidget(parent) {
 uctVNAParam::~uctVNAParam() { disconnect(m_focusWatch); }
 
 void uctVNAParam::BuildControls() {
+  setFont(FormFont(8));
   resize(Px(2820), Px(1500));
   fraCaption = new QGroupBox(this);
   fraCaption->setObjectName("fraCaption");
@@ -120,7 +122,13 @@ void uctVNAParam::SetDebugMode(bool value) {
 
 void uctVNAParam::SetFrameBorder(int32_t value) {
   m_frameBorder = value;
-  fraCaption->setStyleSheet(value ? QString() : QString("QGroupBox { border: none; }"));
+  ShowBorder(value);
+}
+
+void uctVNAParam::ShowBorder(int32_t border) {
+  // A new style sheet polishes every child again: only when the border changes.
+  const QString sheet = border ? QString() : QString("QGroupBox { border: none; }");
+  if (fraCaption->styleSheet() != sheet) fraCaption->setStyleSheet(sheet);
 }
 
 void uctVNAParam::SetIcon(const QPixmap& picture) {
@@ -399,12 +407,13 @@ void uctVNAParam::LayoutControl() {
       b.SetLeft(static_cast<float>(x));
       b.SetShown(true);
       b.raise();
+      b.update();
       t = 2 * b.Top() + b.Height();
     }
     const ViewPlan plan = PlanView(m_showOption, m_debugMode);
     if (!plan.known) return;
     const int32_t border = plan.border < 0 ? m_frameBorder : plan.border;
-    fraCaption->setStyleSheet(border ? QString() : QString("QGroupBox { border: none; }"));
+    ShowBorder(border);
     for (int16_t i = 0; i < kFieldCount; ++i) {
       bool placed = false;
       for (int16_t p : plan.placed) placed = placed || p == i;

@@ -134,6 +134,7 @@ class uctVNAParam : public QWidget {
   // Writes a field as the editor's own change, not as an edit.
   void SetField(int16_t index, const TvpValue& value);
   void UpdateStepsUnit();
+  void ShowBorder(int32_t border);
   void UpdateRangeTips();
   void uctField_ValueChange(int16_t Index, TvpValue& OldValue, bool& Cancel);
   void uctField_FieldClick(int16_t Index);
