@@ -121,9 +121,7 @@ void frmSweeps::cmdCancel_Click() {
 
 void frmSweeps::closeEvent(QCloseEvent* event) {
   // The title bar's close acts as Close: Cancel in the save question keeps the dialog open.
-  if (isVisible() && !m_logic.Close()) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
+  // Asked here once: the dialog's own close handling would run Close a second time.
+  if (isVisible() && !m_logic.Close()) event->ignore();
+  else event->accept();
 }

@@ -83,9 +83,17 @@ TEST_F(SweepsUi, CloseWithPendingEditsAsksFirst) {
   EXPECT_EQ(form.GetSweep(set, "One"), "");
   EXPECT_EQ(hooks.boxes.size(), 2u);
   EXPECT_EQ(set->Sweep("One")->Parameter("VNA_A")->StopValue(), 2000000);
-  // It opens again at once.
-  WhenModal<frmSweeps>([](frmSweeps* f) { f->cmdCancel->click(); });
+  // It opens again at once; the title bar's close asks once, and Cancel there keeps it open.
+  hooks.answers = {MsgBox::ResultCancel, MsgBox::ResultNo};
+  WhenModal<frmSweeps>([](frmSweeps* f) {
+    EditStop(f, "19");
+    f->close();
+    EXPECT_TRUE(f->isVisible());
+    f->close();
+  });
   EXPECT_EQ(form.GetSweep(set, "One"), "");
+  EXPECT_EQ(hooks.boxes.size(), 4u);
+  EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(SweepsUi, ClickingAnotherSweepAndDeleting) {
