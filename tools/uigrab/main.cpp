@@ -38,6 +38,7 @@
 #include "widgets/ui/WidgetGrabs.h"
 #include "measurement/ui/MeasurementGrabs.h"
 #include "graph/ui/MatchGrabs.h"
+#include "panels/ui/PanelGrabs.h"
 
 namespace {
 
@@ -276,6 +277,7 @@ int main(int argc, char** argv) {
   GrabMeasurement(Save);
   GrabGraph(Save);
   GrabMatch(Save);
+  GrabPanels(Save);
   Kibrun::GrabKeyboard(Save);
 
   SetAppHooks(nullptr);
