@@ -226,8 +226,8 @@ class clsVNAMeasurement {
   static bool DataTypeMatches(int32_t MeasurementType, int32_t GraphDataType);
   // Makes this measurement hold a Touchstone file's data as measured data: NewSweep's swept
   // parameter set to the file's frequencies, one trace setup (test case 3 for four sets, 0 for
-  // one) with the sets in S11, S21, S12, S22, Dirty False. False, with Message saying why and
-  // nothing but DualCalkit changed, for no data, another set count, sets of unequal length,
+  // one) with the sets in S11, S21, S12, S22, DualCalkit and Dirty False. False, with Message
+  // saying why and nothing changed, for no data, another set count, sets of unequal length,
   // frequencies not increasing or outside the parameter's raw range (0 to 0x7FFFFFFF units),
   // and, while connected, frequencies outside the instrument's own limits of that parameter.
   bool CreateFromTouchTone(const clsTouchStone* TTData, const SweepPtr& NewSweep, std::string* Message = nullptr);

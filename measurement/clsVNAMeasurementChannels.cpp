@@ -140,7 +140,6 @@ bool clsVNAMeasurement::DataTypeMatches(int32_t MeasurementType, int32_t GraphDa
 bool clsVNAMeasurement::CreateFromTouchTone(const clsTouchStone* TTData, const SweepPtr& NewSweep,
                                             std::string* Message) {
   if (!TTData) return Refuse(Message, "There are no Touchstone data to import.");
-  m_dualCalkit = false;
   const int32_t count = TTData->IQData ? TTData->IQData->Count() : 0;
   if (count != 4 && count != 1)
     return Refuse(Message, "Only one-port and two-port Touchstone files can be imported; this one holds " +
@@ -167,7 +166,8 @@ bool clsVNAMeasurement::CreateFromTouchTone(const clsTouchStone* TTData, const S
       return Refuse(Message, "The Touchstone file's frequencies do not increase at " + Hz(F[k]) + ".");
   }
   if (m_command && m_command->Connected()) {
-    const SweepParameterPtr own = m_command->VNASweepManager()->Parameter(sp->Name);
+    const auto& manager = m_command->VNASweepManager();
+    const SweepParameterPtr own = manager ? manager->Parameter(sp->Name) : nullptr;
     if (!own) return Refuse(Message, "The instrument has no parameter " + sp->Name + ".");
     for (double f : F) {
       const double raw = RoundHalfEven(f / mult);
@@ -177,6 +177,8 @@ bool clsVNAMeasurement::CreateFromTouchTone(const clsTouchStone* TTData, const S
     }
   }
 
+  // A refused file leaves the measurement as it was, its DualCalkit included.
+  m_dualCalkit = false;
   sp->MinValue = 0;
   sp->MaxValue = kRawMax;
   sp->SetStartValue(static_cast<int32_t>(RoundHalfEven(F.front() / mult)));

@@ -435,6 +435,7 @@ TEST(MeasurementImport, UnusableFilesChangeNothing) {
     m.MeasureSetup()->SetTestCase(13);
     const SweepPtr before = MakeSweep({Freq(1000000, 2000000, 10)});
     m.AssignSweep(before);
+    m.SetDualCalkit(true);
     m.SetDirty(true);
     const SweepPtr sweep = MakeSweep({Freq(3000000, 4000000, 7)});
     std::string why;
@@ -442,6 +443,8 @@ TEST(MeasurementImport, UnusableFilesChangeNothing) {
     EXPECT_NE(why.find(c.said), std::string::npos) << why;
     EXPECT_EQ(m.Sweep(), before);
     EXPECT_TRUE(m.Dirty());
+    EXPECT_TRUE(m.DualCalkit());
+    EXPECT_TRUE(m.MeasureSetup()->DualCalkit());
     EXPECT_EQ(m.MeasureSetup()->TestCase(), 13);
     EXPECT_EQ(m.MeasureSetups().Count(), 1);
     EXPECT_EQ(sweep->SweepParam()->StartValue(), 300000);
