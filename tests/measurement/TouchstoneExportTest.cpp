@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <complex>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -209,11 +210,17 @@ TEST_F(TouchstoneExport, ADecimalCommaChangesNothing) {
       "1500000\t0.25\t-1.5E-05\r\n2500000\t-0.75\t2.5\r\n";
   EXPECT_EQ(Export(ds, 1, 1.5e6, 2.5e6, 2, "a.s1p"), expected);
   // The user's separator and, where the system has one, a comma locale for the C conversions.
+  // The C++ streams get a comma in any case.
+  struct Comma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+  };
+  const std::locale before = std::locale::global(std::locale(std::locale::classic(), new Comma));
   DecimalSeparator = ",";
   const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-  EXPECT_EQ(Export(ds, 1, 1.5e6, 2.5e6, 2, "b.s1p"), expected) << "comma locale: " << comma;
+  EXPECT_EQ(Export(ds, 1, 1.5e6, 2.5e6, 2, "b.s1p"), expected) << "C comma locale: " << comma;
   std::setlocale(LC_NUMERIC, "C");
   DecimalSeparator = ".";
+  std::locale::global(before);
 }
 
 TEST_F(TouchstoneExport, ManyPointsAreWrittenWhole) {
