@@ -184,6 +184,17 @@ class clsVNADataSet {
                       clsVNAData::Ptr& TbData, bool Deembed);
   bool Normalize2Port(bool Deembed);
 
+  // ---- Touchstone export ----
+  // Writes the corrected data as Touchstone text through File.AppendChunk (File open for
+  // writing; nothing is closed). TouchStoneType 0: the two-port form S11, S21, S12, S22 (all
+  // four of CalS11, CalS21, CalS12, CalS22 needed); 1, 2, 3: the one-port form of S11, S22, S33.
+  // The values are resampled onto NrPoints evenly spaced frequencies from FromFrequency to
+  // ToFrequency (Hz, ends included). Another type writes nothing. Every value is gathered
+  // before the first line: a missing set or data kind, data that cannot be resampled or
+  // NrPoints below 1 raise with nothing written; the file's errors reach the caller.
+  void SaveToTouchstone(clsFile& File, int32_t TouchStoneType, double FromFrequency, double ToFrequency,
+                        double NrPoints) const;
+
  private:
   void ClearShortcuts();
   void UpdateCalSetShortcuts();

@@ -19,6 +19,10 @@
 
 class clsFile;
 class IListView;
+class axroParameters;
+class axroTraceSet;
+class clsTouchStone;
+class IDisplayChannel;
 
 // One measurement of a session item: the user's sweep and the port sweep the instrument runs
 // (the generator port added as a level directly above the innermost one), the instrument
@@ -199,6 +203,34 @@ class clsVNAMeasurement {
   void Renormalize();
   void DisableTwoPortCalibration();
   void EnableTwoPortCalibration();
+
+  // ---- automation snapshots, display channels, Touchstone import ----
+  // The sweep's parameters as a new snapshot (empty without a sweep).
+  std::shared_ptr<axroParameters> GetParameters() const;
+  // The first trace setup's calibration steps; with no trace setup Subscript out of range (9).
+  axroCalibrations::Ptr GetCalibrations() const;
+  // A new snapshot: the sweep's parameters, and per trace setup (numbered from 1) the
+  // parameters as they stand in that trace and one channel per calibration set, named by its
+  // SName, holding copies of the set's data.
+  std::shared_ptr<axroTraceSet> GetTraceSet() const;
+  // A new channel from the installed factory with a new key and device mode 1. ParamIndex > 0
+  // binds it (InitDisplayChannel, live) and gives its graph the defaults of the shown set's
+  // kind: reflection (2), else transmission (3), else level (4).
+  std::shared_ptr<IDisplayChannel> NewDisplayChannel(int16_t ParamIndex);
+  // Binds DC to the sweep and every trace's data set (copies when NotLive); a tree-of-values
+  // graph is bound to this measurement alone. False when a trace's set at DC's ParamIndex is
+  // missing or does not fit the graph's data type; such traces raise nothing.
+  bool InitDisplayChannel(IDisplayChannel& DC, bool NotLive);
+  // Whether measurement-type bits fit a graph data type (1 calibration, 2 reflection,
+  // 3 transmission, 4 level).
+  static bool DataTypeMatches(int32_t MeasurementType, int32_t GraphDataType);
+  // Makes this measurement hold a Touchstone file's data as measured data: NewSweep's swept
+  // parameter set to the file's frequencies, one trace setup (test case 3 for four sets, 0 for
+  // one) with the sets in S11, S21, S12, S22, DualCalkit and Dirty False. False, with Message
+  // saying why and nothing changed, for no data, another set count, sets of unequal length,
+  // frequencies not increasing or outside the parameter's raw range (0 to 0x7FFFFFFF units),
+  // and, while connected, frequencies outside the instrument's own limits of that parameter.
+  bool CreateFromTouchTone(const clsTouchStone* TTData, const SweepPtr& NewSweep, std::string* Message = nullptr);
 
  private:
   void Subscribe();
