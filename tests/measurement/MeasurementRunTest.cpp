@@ -244,6 +244,37 @@ TEST_F(MeasurementRun, HoldOffFromTheSweepTimeOrCopiedFromTheSweepForCalibration
   EXPECT_EQ(runs[1], (RunCmd{0x400, 3, 0, 0, "S-M|S|"}));
 }
 
+TEST_F(MeasurementRun, IQRunsAndTheGeneratorPortParameter) {
+  SweepPtr sweep = MakeSweep({Freq(100000, 200000, 4)}, {GenPort()});
+  Make(3, sweep);
+  EXPECT_EQ(m->NrCycles(), 2);
+  m->RunIQCalibration();
+  EXPECT_EQ(m->RunMode, 2);
+  EXPECT_EQ(runs, (std::vector<RunCmd>{{0x400, 3, 0, 0, "S-M|S|"}}));
+  m->SetMeasureState(0);
+  runs.clear();
+  // The isolation run always renews the detectors first, then sweeps.
+  m->RunIQIsolationCalibration();
+  EXPECT_EQ(m->RunMode, 3);
+  EXPECT_EQ(m->MeasureState(), 5);
+  EXPECT_EQ(runs, (std::vector<RunCmd>{{0x400, 3, 0, 2, "S|"}, {0x400, 1, 0, 3, "S|"}, {0x400, 2, 0, 3, "S|"},
+                                       {0x400, 3, 0, 0, "S-M|S|"}}));
+  m->SetMeasureState(0);
+
+  // A change of the generator port is sent at once and told; it rebuilds nothing.
+  int32_t idle = 0, uploads = 0;
+  auto idleSub = m->GeneratorIdleChanged.Subscribe([&] { ++idle; });
+  auto sent = command->SendPacketEvent.Subscribe(
+      [&](int32_t cmd, int32_t, int32_t, int32_t p1, int32_t, int32_t, const std::vector<uint8_t>&) {
+        if (cmd == 0x105 && p1 == hPort) ++uploads;
+      });
+  const clsVNADataSet::Ptr data = m->MeasureSetups().Item(1)->DataSet();
+  sweep->FixedParameter("VNA_GENPORT")->SetCurrentValue(1);
+  EXPECT_EQ(idle, 1);
+  EXPECT_EQ(uploads, 1);
+  EXPECT_EQ(m->MeasureSetups().Item(1)->DataSet(), data);
+}
+
 // ---- detector calibration ----
 
 TEST_F(MeasurementRun, NewFirmwareRunsOneCombinedSweepInTwoPassesOverEveryStep) {
