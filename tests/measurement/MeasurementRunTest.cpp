@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/MeasurementType.h"
 #include "measurement/PortCalDataSet.h"
 #include "measurement/clsVNAMeasurement.h"
 #include "platform/EventLoop.h"
@@ -19,6 +20,7 @@
 #include "tools/simrecords/SimSweeps.h"
 
 using Strings = std::vector<std::string>;
+namespace MT = VNAMeasType;
 
 namespace {
 
@@ -501,6 +503,14 @@ TEST_F(MeasurementRun, ACalibrationSweepFillsItsStepAndCarriesItsIndex) {
   ASSERT_GE(said.size(), 2u);
   EXPECT_EQ(said[said.size() - 2], "Update(2,8,1,1)");
   EXPECT_EQ(m->MeasureState(), 0);
+  // Step 2 is port 1's short: the trace setup's own step 2 took it, nothing else.
+  const clsVNAMeasureSetup& setup = *m->MeasureSetups().Item(1);
+  const clsVNAMeasurePort& path = setup.CalMeasureSets().Item(2)->MeasureCycle(0).MeasureP1;
+  ASSERT_EQ(path.MeasurementType, MT::Short);
+  ASSERT_TRUE(path.CalSet);
+  EXPECT_TRUE(path.CalSet->CalShort());
+  EXPECT_FALSE(path.CalSet->CalOpen());
+  EXPECT_FALSE(path.CalSet->ReturnData());
 }
 
 TEST_F(MeasurementRun, IgnoredModesIdleDataAndOtherMeasurementsSweeps) {
