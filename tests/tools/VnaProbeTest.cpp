@@ -141,3 +141,48 @@ TEST(VnaProbeProgram, MeasureTakesOnlyTheCasesItKnows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last word the probe reports for one sweep of the simulator on path.
+long LastWord(const std::string& path) {
+  ChildProcess probe({VNAPROBE_PATH, "--port", path});
+  if (probe.pid <= 0) return -1;
+  const std::string out = probe.Read(false, 30000);
+  if (probe.Wait(5000) != 0) return -1;
+  int traces = 0, points = 0;
+  long first = 0, last = 0;
+  if (std::sscanf(LastLine(out).c_str(), "traces=%d points=%d first=%ld last=%ld", &traces, &points, &first, &last) != 4)
+    return -1;
+  return last;
+}
+
+TEST(VnaSimProgram, ALineOnStandardInputChangesTheDeviceBetweenRuns) {
+  // The simulator's standard input is a pipe of this test's.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const int saved = dup(STDIN_FILENO);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(dup2(fds[0], STDIN_FILENO), STDIN_FILENO);
+  ChildProcess sim({VNASIM_PATH, "--dut", "through", "--ideal"});
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  close(fds[0]);
+  ASSERT_GT(sim.pid, 0);
+  const std::string first = sim.Read(true, 5000);
+  ASSERT_NE(first.find('\n'), std::string::npos);
+  const std::string path = first.substr(0, first.find('\n'));
+
+  // A flush through seen by ideal detectors: the transmitted wave's Q word at 1 GHz is 0.
+  EXPECT_EQ(LastWord(path), 0);
+  const std::string line = "dut resonator\n";
+  ASSERT_EQ(write(fds[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  const double w0 = 2 * std::numbers::pi * 100e6, w = 2 * std::numbers::pi * 1e9;
+  const double l = 50 * 5 / w0, c = 1 / (w0 * w0 * l);
+  const std::complex<double> s21 = 100.0 / (std::complex<double>(5, w * l - 1 / (w * c)) + 100.0);
+  // The line is taken within the simulator's next service round; the probe's connect takes longer.
+  EXPECT_NEAR(LastWord(path), std::lround(s21.imag() * 0.25 * 1073741824.0), 1);
+  close(fds[1]);
+}
+
+}  // namespace
