@@ -29,6 +29,7 @@ void clsVNAMeasurement::Subscribe() {
     clsVNACommand_SweepProgress(received, total);
   })
                                 : Event<int32_t, int32_t>::Subscription();
+  SubscribeRun();
 }
 
 // ---- handlers of the held objects ----

@@ -231,6 +231,77 @@ class clsVNAMeasurement {
   // frequencies not increasing or outside the parameter's raw range (0 to 0x7FFFFFFF units),
   // and, while connected, frequencies outside the instrument's own limits of that parameter.
   bool CreateFromTouchTone(const clsTouchStone* TTData, const SweepPtr& NewSweep, std::string* Message = nullptr);
+  // ---- running sweeps ----
+  // The five runs. Each does nothing unless the command layer is connected, the measure state is
+  // 0, the run's sweep is present (PortSweep; Sweep for the two IQ runs) and nothing is
+  // suspended; without a command layer each raises Object not set. A stale detector calibration
+  // is renewed first (state 5 or 6 instead of 1 or 2). CalIndex is 1-based.
+  void RunSweepOnce();
+  void RunSweep();
+  void RunCalibration(int16_t CalIndex);
+  void RunIQCalibration();
+  void RunIQIsolationCalibration();
+  // Uploads Sweep and starts the detector passes for the channel bits (1 port 1, 2 port 2) the
+  // instrument's ports can take; state 4.
+  void StartDetectorCalibration(int32_t Channel);
+  // Connected: tells the instrument to stop (state 3 unless idle); else state 0.
+  void StopSweep(bool Abort);
+  // Nested suspend requests: traces queue while suspended; a halt stops a continuous sweep and
+  // the outermost resume restarts it.
+  void SuspendSweep();
+  void HaltSweep();
+  void ResumeSweep();
+  void ResetSuspend();
+  void SetCalibrationStale() { CalibrationStale = true; }
+  // Cycles of the master setup's measure set; 1 when there is none.
+  int32_t NrCycles() const;
+  // The longest wait for a sweep to end (s of loop time) before the state is forced to 0.
+  static constexpr double kStopWaitSeconds = 5.0;
+  // Port temperature change (degrees) past which the detector calibration is renewed.
+  static constexpr double kMaxTemperatureDrift = 0.2;
+
+ private:
+  void SubscribeRun();
+  void SubscribeParameters();
+  void clsVNACommand_Connect(bool Connected);
+  void clsVNACommand_Suspend(int32_t State);
+  void clsVNACommand_SweepTrace(const SweepPtr& Sweep, const TracePtr& Trace);
+  void clsParameterGenPort_Change();
+  // Whether a run may start: connected, idle, not suspended, the sweep present; raises without
+  // a command layer.
+  bool CanRun(const SweepPtr& Needed, const char* Source) const;
+  // 3, plus 16 when the active set's first cycle drives no generator.
+  int32_t MeasureChannel() const;
+  void StartDetectorCalibrationSweeps(int32_t Mode);
+  bool CheckCalibrationStale() const;
+  void RecalibrateIfStale();
+  void SetupGenPortList();
+  void SetHoldoffFromSweepTime();
+  void CopyHoldoffFromSweep();
+  void SetupAllIQCalibrations();
+  void WaitForStop();
+  void ParameterChanged(const SweepParameterPtr& Param);
+  // Takes the queued traces oldest first down the road and drops the list.
+  void ReplaySuspendedTraces();
+  // Whether the sweep is one this measurement started (its PortSweep or Sweep as the sweep
+  // manager holds them).
+  bool OwnsSweep(const SweepPtr& Sweep) const;
+  void HandleTrace(const SweepPtr& Sweep, const TracePtr& Trace);
+  void HandleMeasurementTrace(const TracePtr& Trace, const clsVNAData::Ptr& Data1, const clsVNAData::Ptr& Data2);
+  void HandleDetectorTrace(const TracePtr& Trace, const clsVNAData::Ptr& Data1, const clsVNAData::Ptr& Data2);
+  // Fills Data1 (channel bit 1) and Data2 (bit 2) from the trace; raises when its samples do not
+  // hold NrPoints points of the words its channel bits ask for.
+  void TraceToData(const SweepPtr& Sweep, const clsVNATrace& Trace, clsVNAData& Data1, clsVNAData& Data2) const;
+  void SetTraceDeepIsolationCalibration(int16_t Setup, int32_t Port, const clsVNAData::Ptr& Data);
+  void SetTraceOffsetCalibration(int16_t Setup, int32_t Port, const clsVNAData::Ptr& Data);
+  void SetTraceAmplitudeCalibration(int16_t Setup, int32_t Port, const clsVNAData::Ptr& Data);
+  void SetTraceAmplitudeIQCalibration(int16_t Setup, int32_t Port, const clsVNAData::Ptr& Data);
+
+  Event<bool>::Subscription m_commandConnect;
+  Event<int32_t>::Subscription m_commandSuspend;
+  Event<const SweepPtr&, const TracePtr&>::Subscription m_commandTrace;
+  std::vector<Event<>::Subscription> m_parameterChanges;
+  bool m_replaying = false;
 
  private:
   void Subscribe();

@@ -55,6 +55,7 @@ void clsVNAMeasurement::InitSweepParameters(const SweepPtr& Val) {
   clsParamAttenuation2 = bind("DET_ATTENUATION2");
   clsParameterGenPort = bind(kGenPort);
   if (m_vna) m_vna->InitSweepParameters(Val);
+  SubscribeParameters();
 }
 
 void clsVNAMeasurement::SetSweep(const SweepPtr& Val) {

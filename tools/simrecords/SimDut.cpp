@@ -55,12 +55,8 @@ Complex SimDut::S21(double hz) const {
 }
 
 Complex SimDut::S22(double hz) const {
-  switch (kind) {
-    case Kind::Open:
-    case Kind::Short:
-    case Kind::Load: return 0.0;
-    default: return S11(hz);
-  }
+  // The one-port standards sit on both ports at once; the two-ports are symmetric.
+  return S11(hz);
 }
 
 std::optional<SimDut::Kind> SimDut::KindFromName(const std::string& name) {
@@ -158,6 +154,46 @@ std::array<int32_t, SimMeasurement::kWordsPerPoint> SimMeasurement::Point(double
     b2 = MeasuredS22(hz) * incident;
   }
   return {Word(incident), 0, Word(b1.real()), Word(b1.imag()), Word(b2.real()), Word(b2.imag())};
+}
+
+int32_t SimMeasurement::WordsPerPoint(int32_t channel) {
+  if (channel == 0) return kWordsPerPoint;
+  int32_t words = 0;
+  for (int32_t bit : {1, 2, 0x100, 0x200, 0x400, 0x1000})
+    if (channel & bit) words += 2;
+  return words;
+}
+
+void SimMeasurement::ReceiverPoint(double hz, int32_t genPort, int32_t channel, int32_t calMode, int32_t pass,
+                                   int32_t* out) const {
+  Complex wave[2] = {0.0, 0.0};
+  if (calMode == 0 && genPort == 0) {
+    wave[0] = MeasuredS11(hz) * incident;
+    wave[1] = MeasuredS21(hz) * incident;
+  } else if (calMode == 0 && genPort == 1) {
+    wave[0] = MeasuredS12(hz) * incident;
+    wave[1] = MeasuredS22(hz) * incident;
+  }
+  // Which receiver sees the generator straight (its amplitude reference) in this pass.
+  bool reference[2] = {calMode == 3, calMode == 3};
+  if (calMode == 5 || calMode == 6) {
+    reference[0] = pass == 0;
+    reference[1] = pass != 0;
+  }
+  int32_t at = 0;
+  for (int r = 0; r < 2; ++r) {
+    if (!(channel & (1 << r))) continue;
+    const SimReceiver& rx = receivers[static_cast<size_t>(r)];
+    const Complex v = rx.gain * (reference[r] ? Complex(incident, 0.0) : wave[r]) + rx.offset;
+    out[at++] = Word(v.real());
+    out[at++] = Word(v.imag());
+  }
+  // Further pairs the host skips: a fixed pattern.
+  for (int32_t bit : {0x100, 0x200, 0x400, 0x1000})
+    if (channel & bit) {
+      out[at++] = 0x5A5A00 + bit;
+      out[at++] = -0x5A5A00 - bit;
+    }
 }
 
 }  // namespace simrecords

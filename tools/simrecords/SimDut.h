@@ -13,9 +13,9 @@ namespace simrecords {
 
 using Complex = std::complex<double>;
 
-// A two-port network between port 1 and port 2; the one-port standards leave port 2 unconnected
-// (S21 = 0, S22 = 0). Every network here is reciprocal and symmetric (S12 = S21, S22 = S11), the
-// standards excepted.
+// A two-port network between port 1 and port 2; a one-port standard sits on both ports at once
+// (S22 = S11, nothing across). Every network here is reciprocal and symmetric (S12 = S21,
+// S22 = S11).
 struct SimDut {
   enum class Kind { Open, Short, Load, Through, Attenuator, Resonator };
   Kind kind = Kind::Through;
@@ -78,6 +78,13 @@ struct SimErrorTerms {
 // B2 arriving at port 2, each as an I and a Q word (six words a point, in that order). A word is
 // the wave in units of the incident wave's full scale times kFullScale, rounded half away from
 // zero; A is the incident wave, real.
+// One receiver of the instrument: what its words say of the wave reaching it (gain × wave +
+// offset, in units of the incident wave's full scale).
+struct SimReceiver {
+  Complex gain{1.0, 0.0};
+  Complex offset{0.0, 0.0};
+};
+
 struct SimMeasurement {
   static constexpr double kFullScale = 1073741824.0;  // 2^30 for a wave of 1
   static constexpr int32_t kWordsPerPoint = 6;
@@ -102,6 +109,19 @@ struct SimMeasurement {
   // transmission; port 2 driving: B1 the transmission, B2 the reflection; the generator port
   // reaches no device and an idle generator nothing, so both are 0 there.
   std::array<int32_t, kWordsPerPoint> Point(double hz, int32_t genPort = 0) const;
+
+  // The receivers of port 1 and port 2, as a run with channel bits reports them.
+  std::array<SimReceiver, 2> receivers{{{{0.93, 0.11}, {2.0e-4, -1.5e-4}}, {{1.06, -0.07}, {-1.2e-4, 2.5e-4}}}};
+  // Words a point of a run with these channel bits carries: bit 1 receiver 1 I and Q, bit 2
+  // receiver 2, one further pair for each of 0x100, 0x200, 0x400 and 0x1000; channel 0 the six
+  // words of Point.
+  static int32_t WordsPerPoint(int32_t channel);
+  // The words of one point of a run of channel bits (not 0) and calibration mode: 0 measures
+  // (gain × the wave of Point + offset); 2 (offset) and 4 (deep isolation) give the offsets
+  // alone; 3 the amplitude reference (gain × the incident wave + offset) on both receivers;
+  // 5 and 6 the amplitude reference on receiver 1 and the offset on receiver 2 in pass 0, the
+  // other way round in pass 1. out takes WordsPerPoint(channel) words.
+  void ReceiverPoint(double hz, int32_t genPort, int32_t channel, int32_t calMode, int32_t pass, int32_t* out) const;
 };
 
 }  // namespace simrecords

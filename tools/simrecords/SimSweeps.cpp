@@ -215,7 +215,7 @@ int32_t SimInstrument::SampleValue(int32_t trace, int32_t point, int32_t word) {
   return trace * 1000003 + point * 7 - word * 131 + 17;
 }
 
-std::vector<SimTrace> SimInstrument::Pass(const SimSweep& s) const {
+std::vector<SimTrace> SimInstrument::Pass(const SimSweep& s, int32_t channel, int32_t calMode, int32_t pass) const {
   auto param = [&](int32_t h) -> const SimParameter* {
     for (const auto& p : parameters)
       if (p.handle == h) return &p;
@@ -250,7 +250,11 @@ std::vector<SimTrace> SimInstrument::Pass(const SimSweep& s) const {
     }
     for (int32_t h : s.levels.back())
       if (const SimParameter* p = param(h)) t.inner.push_back({h, p->ValueAt(0), p->ValueAt(points - 1)});
-    if (measurement) {
+    const bool receivers = measurement && channel != 0;
+    if (receivers) {
+      t.samplesPerChannel = 2;
+      t.channels = SimMeasurement::WordsPerPoint(channel) / 2;
+    } else if (measurement) {
       t.samplesPerChannel = SimMeasurement::kSamplesPerChannel;
       t.channels = SimMeasurement::kChannels;
     }
@@ -258,7 +262,9 @@ std::vector<SimTrace> SimInstrument::Pass(const SimSweep& s) const {
     t.samples.resize(static_cast<size_t>(points) * static_cast<size_t>(perPoint));
     for (int32_t pt = 0; pt < points; ++pt) {
       int32_t* at = t.samples.data() + static_cast<size_t>(pt) * static_cast<size_t>(perPoint);
-      if (measurement) {
+      if (receivers) {
+        measurement->ReceiverPoint(10.0 * FrequencyAt(s, t, pt), GenPortAt(s, t, pt), channel, calMode, pass, at);
+      } else if (measurement) {
         const auto words = measurement->Point(10.0 * FrequencyAt(s, t, pt), GenPortAt(s, t, pt));
         std::copy(words.begin(), words.end(), at);
       } else {
@@ -294,10 +300,13 @@ int32_t SimInstrument::ValueAt(const char* name, const SimSweep& s, const SimTra
 
 std::vector<Bytes> SimInstrument::PassMessages(const SimSweep& s) {
   std::vector<Bytes> out;
-  for (const SimTrace& t : Pass(s))
-    for (Bytes& payload : EncodeTraceParts(t, maxPayload))
-      out.push_back(EncodeReply(kSweepRun, m_runAction, m_runChannel, static_cast<uint32_t>(s.handle), m_runCalMode,
-                                payload));
+  // The combined detector modes measure each receiver's reference in a pass of its own.
+  const int32_t passes = m_runCalMode == 5 || m_runCalMode == 6 ? 2 : 1;
+  for (int32_t pass = 0; pass < passes; ++pass)
+    for (const SimTrace& t : Pass(s, m_runChannel, static_cast<int32_t>(m_runCalMode), pass))
+      for (Bytes& payload : EncodeTraceParts(t, maxPayload))
+        out.push_back(EncodeReply(kSweepRun, m_runAction, m_runChannel, static_cast<uint32_t>(s.handle),
+                                  m_runCalMode, payload));
   return out;
 }
 
@@ -387,7 +396,8 @@ std::vector<Bytes> SimInstrument::Handle(const Bytes& message) {
     case kSweepRun: {
       if (h.action == kStop) {
         m_running = false;
-        return {EncodeReply(kSweepRun, kStop, 0, static_cast<uint32_t>(m_runHandle), 0)};
+        const uint16_t notice = h.param1 != 0 ? static_cast<uint16_t>(kStop | kRunEnded) : kStop;
+        return {EncodeReply(kSweepRun, notice, 0, static_cast<uint32_t>(m_runHandle), 0)};
       }
       if (h.action != kRunOnce && h.action != kRunContinuous) return {};
       size_t at = 0;

@@ -108,9 +108,14 @@ class SimInstrument {
   bool Running() const { return m_running; }
   // Ends a continuous run without a stop notice (the host is gone).
   void Stop() { m_running = false; }
+  // Action of the notice that answers a stop: the stop action, with 0x4000 ("the run has ended
+  // now") when the stop aborts.
+  static constexpr uint16_t kRunEnded = 0x4000;
 
   // The traces of one pass of the sweep (combination index k, first outer level most significant).
-  std::vector<SimTrace> Pass(const SimSweep& s) const;
+  // With a measurement, a run of channel bits other than 0 carries the receivers' words of that
+  // channel and calibration mode (SimMeasurement::ReceiverPoint; pass 0 or 1 of modes 5 and 6).
+  std::vector<SimTrace> Pass(const SimSweep& s, int32_t channel = 0, int32_t calMode = 0, int32_t pass = 0) const;
   // The detector word the instrument reports for trace k, point p, word w of the point.
   static int32_t SampleValue(int32_t trace, int32_t point, int32_t word);
   // The frequency (10 Hz) at point p of trace t of sweep s: the frequency parameter's value where

@@ -4,6 +4,11 @@
 // With --control it connects through the program's own connection state machine instead, prints
 // every status change and, as its last line, the final status, the calibration files loaded, the
 // port calibration's sets and standards and the firmware flags; it succeeds once "Idle" is reached.
+// With --measure N it connects the same way, then measures test case N (0: port 1 reflection,
+// 3: both ports both ways) over the instrument's port calibration alone (the measurement's own
+// calibration off) and prints a line per point, "f S11re S11im S21re S21im S12re S12im S22re
+// S22im" (0 for what the case does not measure), and as its last line
+//   measured=<points> testcase=<N> portcal=<True|False> from=<Hz> to=<Hz>
 // Exits 0 on success, 1 with a message on standard error when anything fails, 2 on bad usage.
 #include <chrono>
 #include <cstdio>
@@ -25,6 +30,7 @@
 #include "link/clsTransport.h"
 #include "measurement/PortCalDataSet.h"
 #include "measurement/clsVNADataSet.h"
+#include "measurement/clsVNAMeasurement.h"
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
 
@@ -50,11 +56,14 @@ void Usage() {
   std::fprintf(stderr,
                "usage: vnaprobe --port PATH [--points N] [--timeout SECONDS] [--verbose]\n"
                "       vnaprobe --control [--port PATH] [--timeout SECONDS] [--verbose]\n"
+               "       vnaprobe --measure N [--port PATH] [--points N] [--timeout SECONDS] [--verbose]\n"
                "  --port PATH      the instrument's serial device (/dev/ttyACM0, or the simulator's terminal)\n"
                "  --control        connect and load as the program does; without --port the first\n"
                "                   instrument the device scan finds\n"
                "  --points N       sweep N points over the frequency range (2 to 32768); without it the\n"
                "                   instrument's own frequency sweep runs\n"
+               "  --measure N      connect as --control does and measure test case N (0 or 3) over the\n"
+               "                   instrument's port calibration, --points points (101) over its range\n"
                "  --timeout S      longest wait for each step, seconds (10)\n"
                "  --verbose        the program's debug log on standard error\n");
 }
@@ -143,12 +152,90 @@ int RunControl(IEventLoop& loop, ProbeHooks& hooks, const std::string& path, dou
   return 0;
 }
 
+// Connects as RunControl does, then one measurement sweep of test case testCase over the port
+// calibration's frequency range, corrected by the port calibration alone.
+int RunMeasure(IEventLoop& loop, ProbeHooks& hooks, const std::string& path, double timeout, int16_t testCase,
+               int32_t points) {
+  InitVnaLink();
+  if (!path.empty()) MainTransport->SetDevicePath(path);
+  else if (GetComportNumber() == 0) return Fail("no instrument found");
+  clsVNAControl& control = *MainVNAControl;
+  auto command = MainVNACommand;
+  bool portFailed = false;
+  auto portSub = command->PortError.Subscribe([&](int32_t, const std::string& source, const std::string& text) {
+    std::fprintf(stderr, "vnaprobe: %s: %s\n", source.c_str(), text.c_str());
+    portFailed = true;
+  });
+  auto finish = [&](int rc) {
+    control.Disconnect();
+    ReleaseVnaLink();
+    return rc;
+  };
+  control.Connect();
+  if (!RunUntil(loop, hooks, timeout, [&] { return control.SystemStatus() == 4 || portFailed; }) || portFailed)
+    return finish(Fail(portFailed ? "cannot open the instrument's port" : "the instrument did not reach Idle"));
+  if (!PortCalDataSet || PortCalDataSet->CalSets().Count() == 0 || !PortCalDataSet->CalSet(1)->CalOpen())
+    return finish(Fail("the instrument holds no port calibration"));
+  const std::vector<double> grid = PortCalDataSet->CalSet(1)->CalOpen()->FData();
+  if (grid.size() < 2) return finish(Fail("the instrument's port calibration has no frequency range"));
+
+  const auto manager = command->VNASweepManager();
+  const auto frequency = manager->Parameter(std::string_view("VNA_FREQUENCY"));
+  const auto genPort = manager->Parameter(std::string_view("VNA_GENPORT"));
+  if (!frequency || !genPort) return finish(Fail("the instrument lacks its frequency or generator-port parameter"));
+  auto sweep = std::make_shared<clsVNASweep>();
+  sweep->Name = "ProbeMeasure";
+  auto f = frequency->GetCopy();
+  f->SetNormStartValue(grid.front());
+  f->SetNormStopValue(grid.back());
+  f->SetSteps(points - 1);
+  sweep->AddChildParameter(f);
+  sweep->AddToFixedParameterList(genPort->GetCopy());
+
+  clsVNAMeasurement m(command);
+  m.MeasureSetup()->SetTestCase(testCase);
+  m.SetUseCalibration(false);
+  m.AssignSweep(sweep);
+  const bool portCal = m.SetupPortCalibration();
+  m.RunSweepOnce();
+  if (m.MeasureState() == 0) return finish(Fail("the sweep did not start"));
+  if (!RunUntil(loop, hooks, timeout, [&] { return m.MeasureState() == 0; }))
+    return finish(Fail(hooks.reports ? "the instrument reported an error during the sweep" : "the sweep did not complete"));
+
+  const clsVNADataSet& ds = *m.MeasureSetups().Item(1)->DataSet();
+  auto reflection = [](const clsVNACalSet::Ptr& set) {
+    return set && set->ReturnData() ? set->ReturnData()->Sxx() : nullptr;
+  };
+  auto transmission = [](const clsVNACalSet::Ptr& set) {
+    return set && set->ThroughData() ? set->ThroughData()->Sxy() : nullptr;
+  };
+  const clsIQData::Ptr s[4] = {reflection(ds.CalS11()), transmission(ds.CalS21()), transmission(ds.CalS12()),
+                               reflection(ds.CalS22())};
+  const clsVNACalSet::Ptr first = ds.CalSet(1);
+  if (!first || !(first->ReturnData() || first->ThroughData())) return finish(Fail("the sweep delivered no data"));
+  const std::vector<double> fs = (first->ReturnData() ? first->ReturnData() : first->ThroughData())->FData();
+  for (size_t k = 0; k < fs.size(); ++k) {
+    std::printf("%.0f", fs[k]);
+    for (const clsIQData::Ptr& d : s) {
+      const bool has = d && static_cast<size_t>(d->Size()) > k;
+      std::printf(" %.9g %.9g", has ? d->IValue(static_cast<int32_t>(k)) : 0.0,
+                  has ? d->QValue(static_cast<int32_t>(k)) : 0.0);
+    }
+    std::printf("\n");
+  }
+  std::printf("measured=%d testcase=%d portcal=%s from=%.0f to=%.0f\n", static_cast<int>(fs.size()), testCase,
+              Bool(portCal), fs.empty() ? 0.0 : fs.front(), fs.empty() ? 0.0 : fs.back());
+  std::fflush(stdout);
+  return finish(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string path;
   long points = 0, timeout = 10;
   bool verbose = false, control = false;
+  long measure = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -162,12 +249,14 @@ int main(int argc, char** argv) {
       verbose = true;
     } else if (arg == "--control") {
       control = true;
+    } else if (arg == "--measure" && hasValue && Number(argv[i + 1], measure) && (measure == 0 || measure == 3)) {
+      ++i;
     } else {
       Usage();
       return 2;
     }
   }
-  if (path.empty() && !control) {
+  if (path.empty() && !control && measure < 0) {
     Usage();
     return 2;
   }
@@ -182,7 +271,15 @@ int main(int argc, char** argv) {
   InitDecimalSeparator();
 
   int rc = 0;
-  if (control) {
+  if (measure >= 0) {
+    try {
+      rc = RunMeasure(loop, hooks, path, static_cast<double>(timeout), static_cast<int16_t>(measure),
+                      points > 0 ? static_cast<int32_t>(points) : 101);
+    } catch (const Error& e) {
+      rc = Fail(e.Source + ": " + e.Description);
+      ReleaseVnaLink();
+    }
+  } else if (control) {
     try {
       rc = RunControl(loop, hooks, path, static_cast<double>(timeout));
     } catch (const Error& e) {

@@ -53,9 +53,15 @@ void SimCommandServer::OnMessage(const simrecords::Bytes& message) {
   auto decoded = simrecords::DecodeMessage(message);
   const bool wasIdle = Vna.idleOn;
   if (decoded && decoded->header.command == kSweepRun && decoded->header.action == kStop) {
-    // The instrument stops measuring: what it had not sent yet is never sent.
-    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), [](const Reply& r) { return r.sweepData; }),
-                  m_queue.end());
+    const bool any = std::any_of(m_queue.begin(), m_queue.end(), [](const Reply& r) { return r.sweepData; });
+    if (decoded->header.param1 != 0) {
+      // An abort: what the instrument had not sent yet is never sent.
+      m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), [](const Reply& r) { return r.sweepData; }),
+                    m_queue.end());
+    } else if (Vna.sweeps.Running() && !any) {
+      // A plain stop ends a continuous run after the pass it is measuring.
+      Queue(Vna.sweeps.NextPass());
+    }
   }
   std::vector<simrecords::Bytes> replies = Vna.Handle(message);
   if (decoded && decoded->header.command == 0x121 && Vna.idleOn && !wasIdle)

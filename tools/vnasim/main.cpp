@@ -3,7 +3,12 @@
 // handshakes, pings, the command protocol on channel 400 (identity, settings, ports, parameters,
 // sweeps measuring a modelled device, idle samples, files) and the instrument's file store on
 // channel 300 (or echoes every frame). With --sysfs it also writes a device tree in which the
-// program finds it as an instrument on a USB serial port.
+// program finds it as an instrument on a USB serial port. Lines on standard input change the
+// instrument between runs: "dut NAME" the device measured, "temperature PORT DEGREES" the
+// temperature a port reports (PORT 1 to 3).
+#include <poll.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,13 +31,14 @@ void OnSignal(int) { g_stop = 1; }
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: vnasim [--echo] [--dut NAME] [--ideal] [--zero-load-match] [--firmware M.N.B] [--cal-files]\n"
+               "usage: vnasim [--echo] [--dut NAME] [--ideal] [--zero-load-match | --no-load-match] [--firmware M.N.B]\n"
+               "              [--cal-files]\n"
                "              [--sysfs DIR] [--pace BYTES] [--store-port N] [--verbose] [--seed N] [--drop RATE]\n"
                "              [--flip RATE] [--dup RATE]\n"
                "  --echo          send every frame from the host back unchanged (no link protocol)\n"
                "  --dut NAME      the device measured: open, short, load, through (default), attenuator, resonator\n"
                "  --ideal         measure without the reflectometer's error terms\n"
-               "  --zero-load-match  both receiving ports perfectly matched\n"
+               "  --zero-load-match, --no-load-match  both receiving ports perfectly matched\n"
                "  --firmware M.N.B   the firmware version reported (1.01.12)\n"
                "  --cal-files     the store holds the instrument's calibration files: neutral detector tables\n"
                "                  and a port calibration taken on ideal standards and a 420 ps through\n"
@@ -43,13 +49,45 @@ void Usage() {
                "  --verbose   log frames and parser diagnostics to standard error\n"
                "  --seed N    seed of the fault generator (1)\n"
                "  --drop, --flip, --dup RATE   probability per sent byte of a dropped, bit-flipped or\n"
-               "                               duplicated byte (0 to 1)\n");
+               "                               duplicated byte (0 to 1)\n"
+               "standard input: \"dut NAME\" and \"temperature PORT DEGREES\" lines change the instrument\n");
 }
 
 bool Number(const char* text, double& value) {
   char* end = nullptr;
   value = std::strtod(text, &end);
   return end != text && *end == '\0';
+}
+
+// One command line from standard input; an unknown one is reported and changes nothing.
+void Command(const std::string& line, simrecords::SimVna& vna) {
+  char word[32] = {0}, name[32] = {0};
+  int port = 0;
+  double degrees = 0;
+  if (std::sscanf(line.c_str(), "dut %31s", name) == 1 && simrecords::SimDut::KindFromName(name)) {
+    vna.measurement.dut.kind = *simrecords::SimDut::KindFromName(name);
+  } else if (std::sscanf(line.c_str(), "temperature %d %lf", &port, &degrees) == 2 && port >= 1 && port <= 3 &&
+             degrees > -100 && degrees < 200) {
+    vna.temperatureMilli[static_cast<size_t>(port - 1)] = static_cast<int32_t>(degrees * 1000.0);
+  } else if (std::sscanf(line.c_str(), "%31s", word) == 1) {
+    std::fprintf(stderr, "vnasim: not understood: %s\n", line.c_str());
+  }
+}
+
+// Takes what standard input holds now, without waiting; false once it has ended.
+bool ReadCommands(std::string& pending, simrecords::SimVna& vna) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  while (poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP))) {
+    char buffer[256];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    pending.append(buffer, static_cast<size_t>(n));
+    for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+      Command(pending.substr(0, end), vna);
+    // A line that never ends is not held without bound.
+    if (pending.size() > 4096) pending.clear();
+  }
+  return true;
 }
 
 }  // namespace
@@ -74,7 +112,7 @@ int main(int argc, char** argv) {
       verbose = true;
     } else if (arg == "--ideal") {
       ideal = true;
-    } else if (arg == "--zero-load-match") {
+    } else if (arg == "--zero-load-match" || arg == "--no-load-match") {
       zeroLoadMatch = true;
     } else if (arg == "--cal-files") {
       calFiles = true;
@@ -162,7 +200,12 @@ int main(int argc, char** argv) {
 
   std::printf("%s\n", sim.PortPath().c_str());
   std::fflush(stdout);
-  while (!g_stop) loop.RunFor(20);
+  std::string pending;
+  bool input = true;
+  while (!g_stop) {
+    if (input) input = ReadCommands(pending, commands.Vna);
+    loop.RunFor(20);
+  }
   sim.Close();
   return 0;
 }
