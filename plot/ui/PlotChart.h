@@ -500,8 +500,8 @@ class PlotChart {
   void RectSegment(const clsPlot& plot, const Segment& s);
   void PolarSegment(const clsPlot& plot, const Segment& s);
   void SmithSegment(const clsPlot& plot, const Segment& s);
-  // The segment with the record's pen; within a trace run, a continuing segment whose end stays
-  // on the screen pixel of the last point sent is held back (quiet: nothing else is drawn for it).
+  // The segment with the record's pen; within a trace run, a continuing segment whose end lies
+  // within one screen pixel of the last point sent is held back (quiet: nothing else is drawn for it).
   void SendSegment(int16_t layer, float x1, float y1, float x2, float y2, int32_t color, int32_t width, bool quiet);
   void FlushRun();
   void BeginRun();
@@ -519,7 +519,6 @@ class PlotChart {
     float prevX = 0, prevY = 0;   // end of the last record as mapped
     float lastX = 0, lastY = 0;   // last point sent to the surface
     float pendX = 0, pendY = 0;   // end held back
-    int32_t lastPx = 0, lastPy = 0;
   };
   TraceRun m_run;
 

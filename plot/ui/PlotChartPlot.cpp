@@ -18,6 +18,19 @@ bool Finite(const double (&v)[4]) {
   return true;
 }
 
+// Draws with a record's own pen width (0: the trace's) and sets the pen back afterwards.
+template <class Draw>
+void WithPen(PlotChart& c, int32_t width, Draw&& draw) {
+  if (width <= 0) {
+    draw();
+    return;
+  }
+  const float saved = static_cast<float>(c.CurrentPenWidth());
+  if (saved != static_cast<float>(width)) c.SetPenWidth(static_cast<float>(width));
+  draw();
+  if (saved != static_cast<float>(c.CurrentPenWidth())) c.SetPenWidth(saved);
+}
+
 }  // namespace
 
 // ---- records ----
@@ -34,21 +47,10 @@ void PlotChart::DrawRectLine(const clsPlot& plot, const clsLine& line) { RectSeg
 void PlotChart::DrawPolarLine(const clsPlot& plot, const clsLine& line) { PolarSegment(plot, SegmentOf(line)); }
 void PlotChart::DrawSmithLine(const clsPlot& plot, const clsLine& line) { SmithSegment(plot, SegmentOf(line)); }
 
-template <class Draw>
-void WithPen(PlotChart& c, int32_t width, Draw&& draw) {
-  if (width <= 0) {
-    draw();
-    return;
-  }
-  const float saved = static_cast<float>(c.CurrentPenWidth());
-  if (saved != static_cast<float>(width)) c.SetPenWidth(static_cast<float>(width));
-  draw();
-  if (saved != static_cast<float>(c.CurrentPenWidth())) c.SetPenWidth(saved);
-}
-
-// A trace of thousands of records on a chart of hundreds of pixels sends most ends onto the pixel
-// of the point before; those are held back, so the surface strokes what the screen can show. Not
-// on an external surface: a printer's pixels are finer than the screen's.
+// A trace of thousands of records on a chart of hundreds of pixels puts most ends within a screen
+// pixel of the point drawn before; those are held back (the next point drawn continues from the
+// last one sent, the last held-back end closes the run), so the surface strokes what the screen
+// can show. Not on an external surface: a printer's pixels are finer than the screen's.
 void PlotChart::BeginRun() {
   m_run = TraceRun();
   m_run.active = !m_drawSurface && PixelWidth > 0 && PixelHeight > 0;
@@ -80,9 +82,7 @@ void PlotChart::SendSegment(int16_t layer, float x1, float y1, float x2, float y
   r.havePrev = true;
   r.prevX = x2;
   r.prevY = y2;
-  const auto px = static_cast<int32_t>(std::floor(x2 / PixelWidth));
-  const auto py = static_cast<int32_t>(std::floor(y2 / PixelHeight));
-  if (joins && quiet && px == r.lastPx && py == r.lastPy) {
+  if (joins && quiet && std::fabs(x2 - r.lastX) < PixelWidth && std::fabs(y2 - r.lastY) < PixelHeight) {
     r.pending = true;
     r.pendX = x2;
     r.pendY = y2;
@@ -95,8 +95,6 @@ void PlotChart::SendSegment(int16_t layer, float x1, float y1, float x2, float y
   r.color = color;
   r.lastX = x2;
   r.lastY = y2;
-  r.lastPx = px;
-  r.lastPy = py;
 }
 
 void PlotChart::TickAndLabel(const clsPlot& plot, const Segment& s, double x1, double y1, double x2, double y2) {

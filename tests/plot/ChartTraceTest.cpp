@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <map>
 
 #include "tests/plot/ChartTestSupport.h"
 #include "tests/plot/ChartPlotSupport.h"
@@ -379,4 +380,58 @@ TEST(ChartTrace, DrawLineAppendsAndDrawsOnce) {
   ASSERT_EQ(lines.size(), 2u);
   ExpectLine(lines[1], 1200, 1300, 1300, 1400, "second");
   EXPECT_EQ(lines[1].color, f.plot->Color);
+}
+
+namespace {
+// Devices whose layer surfaces keep their calls, for the screen's own drawing (no DrawSurface).
+struct CallDevices : LogDevices {
+  std::map<int16_t, std::shared_ptr<CallSurface>> layers;
+  std::shared_ptr<IPlotSurface> StartRecording(int16_t layer, int32_t, int32_t, float, float) override {
+    return layers[layer] = std::make_shared<CallSurface>();
+  }
+};
+}  // namespace
+
+TEST(ChartTrace, OnScreenEndsWithinAPixelAreHeldBack) {
+  PlainChildren kids;
+  CallDevices devices;
+  FixedMeasure measure;
+  PlotChart chart(kids, &devices, &measure);
+  chart.PenWidthGrid = 1;
+  chart.PenWidthPlot = 2;
+  chart.AddLayer();
+  chart.GraphRect() = clsRectangle{1000, 1000, 500, 1000};
+  chart.AddAxis("", 0, 10, 3, "X");
+  chart.AddAxis("", 0, 10, 0, "Y");
+  auto p = chart.AddPlot("X", "Y", "T", 0x0000C0, "T", 1);
+  p->XMin = p->YMin = 0;
+  p->XMax = p->YMax = 10;
+  p->HScale = p->VScale = 100;  // a pixel (15 twips) is 0.15 units
+  // 100 steps of 0.01 (1 twip), then one long step, then steps again to the end.
+  p->AddLine(1, 1, 1.01f, 1);
+  for (int i = 2; i <= 100; ++i) p->AddPoint(1 + 0.01f * static_cast<float>(i), 1);
+  p->AddPoint(5, 5);
+  for (int i = 1; i <= 10; ++i) p->AddPoint(5 + 0.01f * static_cast<float>(i), 5);
+  chart.PlotAll();
+  const Calls lines = devices.layers.at(1)->Of("line2");
+  // One segment per pixel of travel, each starting where the one before ended.
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_LE(lines.size(), 12u);
+  ExpectLine(lines.front(), 1100, 1400, lines.front().a[2], 1400, "first");
+  for (size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].a[0], lines[i - 1].a[2]) << i;
+    EXPECT_EQ(lines[i].a[1], lines[i - 1].a[3]) << i;
+    // A pixel or more each, but for the held-back end that closes the run.
+    if (i + 1 < lines.size()) {
+      EXPECT_GE(std::fabs(lines[i].a[2] - lines[i].a[0]) + std::fabs(lines[i].a[3] - lines[i].a[1]), 15) << i;
+    }
+  }
+  // The trace ends exactly on its last point.
+  EXPECT_NEAR(lines.back().a[2], 1510, 0.01);
+  EXPECT_NEAR(lines.back().a[3], 1000, 0.01);
+
+  // With point symbols every record draws its own segment.
+  p->ShowPoints = true;
+  chart.PlotAll();
+  EXPECT_EQ(devices.layers.at(1)->Of("line2").size(), static_cast<size_t>(p->LineCount()));
 }
