@@ -276,7 +276,8 @@ class PlotChart {
 
   // Layer 0 cleared, or a fresh recording for a higher layer; no-op with DrawSurface or above MaxLayer.
   void BeginLayer(int16_t layer);
-  // Pending lines drawn, the layers composed and the drawing box refreshed.
+  // Pending lines drawn, the layers composed (unless nothing changed since the last compose)
+  // and the drawing box refreshed.
   void FinishLayer(int16_t layer);
   // Bitmap, then the higher layers' finished recordings in order; nothing with DrawSurface.
   void ComposeLayers();
@@ -500,9 +501,12 @@ class PlotChart {
   void RectSegment(const clsPlot& plot, const Segment& s);
   void PolarSegment(const clsPlot& plot, const Segment& s);
   void SmithSegment(const clsPlot& plot, const Segment& s);
-  // The segment with the record's pen; within a trace run, a continuing segment whose end lies
-  // within one screen pixel of the last point sent is held back (quiet: nothing else is drawn for it).
+  // The segment with the record's pen; within a trace run, a continuing segment (quiet: nothing
+  // else is drawn for it) whose end lies near the line from the last point sent is held back.
   void SendSegment(int16_t layer, float x1, float y1, float x2, float y2, int32_t color, int32_t width, bool quiet);
+  // Holds (x, y) back when one segment from the last point sent still passes within the
+  // tolerance of it and of every end held back before; False when it cannot.
+  bool HoldBack(float x, float y);
   void FlushRun();
   void BeginRun();
   void EndRun();
@@ -518,7 +522,13 @@ class PlotChart {
     int32_t color = 0;
     float prevX = 0, prevY = 0;   // end of the last record as mapped
     float lastX = 0, lastY = 0;   // last point sent to the surface
-    float pendX = 0, pendY = 0;   // end held back
+    float pendX = 0, pendY = 0;   // last end held back
+    double tolerance = 0;          // control units
+    double reach = 0;              // farthest end held back from the last point sent
+    double longest = 0;            // longest segment that holds ends back
+    // The sleeve: directions from the last point sent between l (clockwise edge) and h.
+    bool bounded = false;
+    double lx = 0, ly = 0, hx = 0, hy = 0;
   };
   TraceRun m_run;
 
@@ -537,6 +547,8 @@ class PlotChart {
   StdFont m_font;
   int32_t m_currentPenWidth = 0;
   int32_t m_pw = 0, m_ph = 0;
+  // The drawing box shows what the layers hold: nothing drawn or begun since the last compose.
+  bool m_screenCurrent = false;
 
   IPlotChildren& m_children;
   IPlotDevices* m_devices;

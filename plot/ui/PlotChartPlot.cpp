@@ -1,6 +1,7 @@
 // The plot layers of the chart: trace records of the four chart types with their point symbols,
 // ticks and labels, the level symbols, the markers and their read-outs, and the redraw of the
 // layers.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Error.h"
@@ -47,13 +48,18 @@ void PlotChart::DrawRectLine(const clsPlot& plot, const clsLine& line) { RectSeg
 void PlotChart::DrawPolarLine(const clsPlot& plot, const clsLine& line) { PolarSegment(plot, SegmentOf(line)); }
 void PlotChart::DrawSmithLine(const clsPlot& plot, const clsLine& line) { SmithSegment(plot, SegmentOf(line)); }
 
-// A trace of thousands of records on a chart of hundreds of pixels puts most ends within a screen
-// pixel of the point drawn before; those are held back (the next point drawn continues from the
-// last one sent, the last held-back end closes the run), so the surface strokes what the screen
-// can show. Not on an external surface: a printer's pixels are finer than the screen's.
+// A trace of thousands of records on a chart of hundreds of pixels has most of its ends within a
+// screen pixel of the line through their neighbours. Those ends are held back while one straight
+// segment from the last point sent, no longer than 4 pixels, passes within a quarter pixel of
+// every one of them (the directions that do form a sleeve that narrows with each end held back);
+// the first end that leaves the sleeve sends the segment to the end before it. The surface then strokes what the
+// screen can show, and the trace ends on its last point. Not on an external surface: a printer's
+// pixels are finer than the screen's.
 void PlotChart::BeginRun() {
   m_run = TraceRun();
   m_run.active = !m_drawSurface && PixelWidth > 0 && PixelHeight > 0;
+  m_run.tolerance = 0.25 * std::min(PixelWidth, PixelHeight);
+  m_run.longest = 4 * std::min(PixelWidth, PixelHeight);
 }
 
 void PlotChart::EndRun() {
@@ -63,11 +69,42 @@ void PlotChart::EndRun() {
 
 void PlotChart::FlushRun() {
   TraceRun& r = m_run;
+  r.bounded = false;
   if (!r.pending) return;
   r.pending = false;
   PutLine2(r.layer, r.lastX, r.lastY, r.pendX, r.pendY, r.color);
   r.lastX = r.pendX;
   r.lastY = r.pendY;
+}
+
+bool PlotChart::HoldBack(float x, float y) {
+  TraceRun& r = m_run;
+  const double dx = x - r.lastX, dy = y - r.lastY, d = std::sqrt(dx * dx + dy * dy);
+  // cross(a, b) > 0: b lies counter-clockwise of a.
+  auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
+  if (r.bounded && (cross(r.lx, r.ly, dx, dy) < 0 || cross(dx, dy, r.hx, r.hy) < 0)) return false;
+  // A trace that turns back along its own line would lose its tip: the ends must move on. A
+  // long chord of a gentle curve, though close to it, shows as a corner.
+  if (r.pending && d < r.reach - r.tolerance) return false;
+  if (d > r.longest) return false;
+  if (!r.pending || d > r.reach) r.reach = d;
+  if (d > r.tolerance) {
+    // The directions from the last point sent that pass within the tolerance of this end.
+    const double ux = dx / d, uy = dy / d, sn = r.tolerance / d, cs = std::sqrt(1 - sn * sn);
+    const double lx = ux * cs + uy * sn, ly = uy * cs - ux * sn;  // turned clockwise
+    const double hx = ux * cs - uy * sn, hy = uy * cs + ux * sn;  // turned counter-clockwise
+    if (!r.bounded) {
+      r.lx = lx, r.ly = ly, r.hx = hx, r.hy = hy;
+      r.bounded = true;
+    } else {
+      if (cross(r.lx, r.ly, lx, ly) > 0) r.lx = lx, r.ly = ly;
+      if (cross(hx, hy, r.hx, r.hy) > 0) r.hx = hx, r.hy = hy;
+    }
+  }
+  r.pending = true;
+  r.pendX = x;
+  r.pendY = y;
+  return true;
 }
 
 void PlotChart::SendSegment(int16_t layer, float x1, float y1, float x2, float y2, int32_t color, int32_t width,
@@ -78,18 +115,18 @@ void PlotChart::SendSegment(int16_t layer, float x1, float y1, float x2, float y
     return;
   }
   const bool joins = r.havePrev && x1 == r.prevX && y1 == r.prevY && layer == r.layer && color == r.color && width <= 0;
-  if (!joins) FlushRun();
   r.havePrev = true;
   r.prevX = x2;
   r.prevY = y2;
-  if (joins && quiet && std::fabs(x2 - r.lastX) < PixelWidth && std::fabs(y2 - r.lastY) < PixelHeight) {
-    r.pending = true;
-    r.pendX = x2;
-    r.pendY = y2;
-    return;
+  if (joins && quiet) {
+    if (HoldBack(x2, y2)) return;
+    // Out of the sleeve: the segment to the last end held back, then a new sleeve from there.
+    FlushRun();
+    if (HoldBack(x2, y2)) return;
   }
+  FlushRun();
+  // Without a pending end the last point sent is this record's start when it joins.
   const float sx = joins ? r.lastX : x1, sy = joins ? r.lastY : y1;
-  r.pending = false;
   WithPen(*this, width, [&] { PutLine2(layer, sx, sy, x2, y2, color); });
   r.layer = layer;
   r.color = color;

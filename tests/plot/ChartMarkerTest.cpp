@@ -367,3 +367,22 @@ TEST(ChartRedraw, PlotLayerRedrawsOneLayerOnly) {
   f.chart.PlotAll();
   EXPECT_EQ(f.Count("L3 line2 3"), 1u);
 }
+
+TEST(ChartRedraw, LayersFinishedInARowComposeOnce) {
+  LayeredChart f;
+  f.chart.PlotAll();
+  // Three layers finished, three refreshes, one picture composed.
+  EXPECT_EQ(f.Count("compose 3"), 1u);
+  EXPECT_EQ(f.Count("refresh"), 3u);
+  f.devices.log.clear();
+  f.chart.FinishLayer(1);
+  EXPECT_EQ(f.Count("compose 3"), 0u);
+  EXPECT_EQ(f.Count("refresh"), 1u);
+  // Anything drawn in between is composed.
+  f.chart.PutLine(0, 0, 0, 10, 10, 0);
+  f.chart.FinishLayer(0);
+  EXPECT_EQ(f.Count("compose 3"), 1u);
+  f.devices.log.clear();
+  f.chart.PlotLayer(2);
+  EXPECT_EQ(f.Count("compose 3"), 1u);
+}

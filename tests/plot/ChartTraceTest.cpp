@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <complex>
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -392,46 +394,110 @@ struct CallDevices : LogDevices {
 };
 }  // namespace
 
-TEST(ChartTrace, OnScreenEndsWithinAPixelAreHeldBack) {
+namespace {
+// Distance from (x, y) to the segment a.
+double ToSegment(const CallSurface::Call& a, double x, double y) {
+  const double ax = a.a[0], ay = a.a[1], bx = a.a[2], by = a.a[3];
+  const double vx = bx - ax, vy = by - ay, len2 = vx * vx + vy * vy;
+  double t = len2 > 0 ? ((x - ax) * vx + (y - ay) * vy) / len2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(x - (ax + t * vx), y - (ay + t * vy));
+}
+
+// A rectangular chart on the screen's layers (no external surface) with its trace on layer 1.
+struct ScreenChart {
   PlainChildren kids;
   CallDevices devices;
   FixedMeasure measure;
-  PlotChart chart(kids, &devices, &measure);
-  chart.PenWidthGrid = 1;
-  chart.PenWidthPlot = 2;
-  chart.AddLayer();
-  chart.GraphRect() = clsRectangle{1000, 1000, 500, 1000};
-  chart.AddAxis("", 0, 10, 3, "X");
-  chart.AddAxis("", 0, 10, 0, "Y");
-  auto p = chart.AddPlot("X", "Y", "T", 0x0000C0, "T", 1);
-  p->XMin = p->YMin = 0;
-  p->XMax = p->YMax = 10;
-  p->HScale = p->VScale = 100;  // a pixel (15 twips) is 0.15 units
-  // 100 steps of 0.01 (1 twip), then one long step, then steps again to the end.
-  p->AddLine(1, 1, 1.01f, 1);
-  for (int i = 2; i <= 100; ++i) p->AddPoint(1 + 0.01f * static_cast<float>(i), 1);
-  p->AddPoint(5, 5);
-  for (int i = 1; i <= 10; ++i) p->AddPoint(5 + 0.01f * static_cast<float>(i), 5);
-  chart.PlotAll();
-  const Calls lines = devices.layers.at(1)->Of("line2");
-  // One segment per pixel of travel, each starting where the one before ended.
-  ASSERT_GE(lines.size(), 8u);
-  EXPECT_LE(lines.size(), 12u);
-  ExpectLine(lines.front(), 1100, 1400, lines.front().a[2], 1400, "first");
-  for (size_t i = 1; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i].a[0], lines[i - 1].a[2]) << i;
-    EXPECT_EQ(lines[i].a[1], lines[i - 1].a[3]) << i;
-    // A pixel or more each, but for the held-back end that closes the run.
-    if (i + 1 < lines.size()) {
-      EXPECT_GE(std::fabs(lines[i].a[2] - lines[i].a[0]) + std::fabs(lines[i].a[3] - lines[i].a[1]), 15) << i;
-    }
+  PlotChart chart{kids, &devices, &measure};
+  clsPlot::Ptr p;
+  ScreenChart() {
+    chart.PenWidthGrid = 1;
+    chart.PenWidthPlot = 2;
+    chart.AddLayer();
+    chart.GraphRect() = clsRectangle{1000, 1000, 500, 1000};
+    chart.AddAxis("", 0, 10, 3, "X");
+    chart.AddAxis("", 0, 10, 0, "Y");
+    p = chart.AddPlot("X", "Y", "T", 0x0000C0, "T", 1);
+    p->XMin = p->YMin = 0;
+    p->XMax = p->YMax = 10;
+    p->HScale = p->VScale = 100;  // a pixel (15 twips) is 0.15 units
   }
-  // The trace ends exactly on its last point.
-  EXPECT_NEAR(lines.back().a[2], 1510, 0.01);
-  EXPECT_NEAR(lines.back().a[3], 1000, 0.01);
+  Calls Lines() const { return devices.layers.at(1)->Of("line2"); }
+};
+}  // namespace
 
-  // With point symbols every record draws its own segment.
-  p->ShowPoints = true;
-  chart.PlotAll();
-  EXPECT_EQ(devices.layers.at(1)->Of("line2").size(), static_cast<size_t>(p->LineCount()));
+TEST(ChartTrace, OnScreenEndsNearTheLineAreHeldBack) {
+  struct Case {
+    const char* name;
+    std::function<std::pair<float, float>(int)> point;  // record end i of 0 ... 2000
+    size_t most;                                         // segments at most
+  };
+  const Case cases[] = {
+      // 8.9 units (59 pixels) in segments of 4 pixels at most.
+      {"straight", [](int i) { return std::pair{1 + 0.004f * i, 1 + 0.002f * i}; }, 17},
+      {"circle", [](int i) {
+         const double a = i * 6.28318530717958 / 2000;
+         return std::pair{static_cast<float>(5 + 4 * std::cos(a)), static_cast<float>(5 + 4 * std::sin(a))};
+       }, 420},
+      // A zigzag of 3 pixels every 4 records: every corner stays.
+      {"zigzag", [](int i) { return std::pair{1 + 0.004f * i, (i / 4) % 2 ? 1.45f : 1.0f}; }, 2000},
+      // Out along a line and back: the tip stays.
+      {"spike", [](int i) {
+         const int k = i <= 1000 ? i : 2000 - i;
+         return std::pair{1 + 0.006f * k, 1 + 0.006f * k};
+       }, 34},
+  };
+  for (const Case& c : cases) {
+    ScreenChart f;
+    auto [x0, y0] = c.point(0);
+    f.p->AddLine(x0, y0, x0, y0);
+    for (int i = 1; i <= 2000; ++i) {
+      auto [x, y] = c.point(i);
+      f.p->AddPoint(x, y);
+    }
+    f.chart.PlotAll();
+    const Calls lines = f.Lines();
+    ASSERT_FALSE(lines.empty()) << c.name;
+    EXPECT_LE(lines.size(), c.most) << c.name;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].a[0], lines[i - 1].a[2]) << c.name << " " << i;
+      EXPECT_EQ(lines[i].a[1], lines[i - 1].a[3]) << c.name << " " << i;
+    }
+    // Every end within half a pixel of what is drawn; the first start and the last end exact.
+    double worst = 0;
+    for (const LineRecord& r : f.p->Records()) {
+      const double x = 1000 + 100.0 * r.X2, y = 1500 - 100.0 * r.Y2;
+      double nearest = 1e9;
+      for (const auto& l : lines) nearest = std::min(nearest, ToSegment(l, x, y));
+      worst = std::max(worst, nearest);
+    }
+    EXPECT_LE(worst, 0.5 * 15) << c.name;
+    const LineRecord& last = f.p->Records().back();
+    EXPECT_NEAR(lines.back().a[2], 1000 + 100.0 * last.X2, 0.01) << c.name;
+    EXPECT_NEAR(lines.back().a[3], 1500 - 100.0 * last.Y2, 0.01) << c.name;
+    EXPECT_NEAR(lines.front().a[0], 1000 + 100.0 * x0, 0.01) << c.name;
+  }
+}
+
+TEST(ChartTrace, OnScreenRecordsWithMarksAreNotHeldBack) {
+  ScreenChart f;
+  f.p->AddLine(1, 1, 1.01f, 1);
+  for (int i = 2; i <= 100; ++i) f.p->AddPoint(1 + 0.01f * static_cast<float>(i), 1);
+  f.p->ShowPoints = true;
+  f.chart.PlotAll();
+  EXPECT_EQ(f.Lines().size(), static_cast<size_t>(f.p->LineCount()));
+  // A record of its own colour or pen width breaks the run there.
+  ScreenChart g;
+  g.p->AddLine(1, 1, 1.01f, 1);
+  for (int i = 2; i <= 100; ++i) g.p->AddPoint(1 + 0.01f * static_cast<float>(i), 1, i == 50 ? 0x00FF00 : -1);
+  g.chart.PlotAll();
+  const Calls lines = g.Lines();
+  // The first record, the run to record 49, record 50 alone, record 51 (after the other colour)
+  // and the run to the end.
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[2].color, 0x00FF00);
+  EXPECT_NEAR(lines[2].a[0], 1000 + 100 * (1 + 0.01 * 49), 0.01);
+  EXPECT_NEAR(lines[2].a[2], 1000 + 100 * (1 + 0.01 * 50), 0.01);
+  EXPECT_EQ(lines[3].color, g.p->Color);
 }
