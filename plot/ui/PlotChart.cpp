@@ -532,6 +532,7 @@ void PlotChart::LayerSize(int32_t& pw, int32_t& ph, float& uw, float& uh) {
 }
 
 void PlotChart::InitLayers() {
+  m_screenCurrent = false;
   for (auto& s : m_layerSurfaces) s->ReleaseDevice();
   m_layerSurfaces.clear();
   if (!m_devices) return;
@@ -552,6 +553,7 @@ void PlotChart::InitLayers() {
 
 void PlotChart::BeginLayer(int16_t layer) {
   if (m_drawSurface || layer > m_maxLayer || layer < 0 || !m_devices) return;
+  m_screenCurrent = false;
   if (layer == 0) {
     m_devices->ClearDrawingBox();
     if (!m_layerSurfaces.empty()) m_layerSurfaces[0]->ClearScreen(0);
@@ -573,7 +575,10 @@ void PlotChart::FinishLayer(int16_t layer) {
     return;
   }
   for (auto& s : m_layerSurfaces) s->Update(layer);
-  ComposeLayers();
+  // A layer finished right after another, with nothing drawn or begun between them, would compose
+  // the same picture again.
+  if (!m_screenCurrent) ComposeLayers();
+  m_screenCurrent = true;
   if (m_devices) m_devices->RefreshDrawingBox();
 }
 
@@ -609,6 +614,7 @@ void PlotChart::SetDrawSurface(std::shared_ptr<IPlotSurface> surface) {
 
 IPlotSurface& PlotChart::Surface(int16_t layer) {
   if (m_drawSurface) return *m_drawSurface;
+  m_screenCurrent = false;
   if (layer < 0 || static_cast<size_t>(layer) >= m_layerSurfaces.size())
     throw Error::Runtime(RtErr::SubscriptOutOfRange, "uctPlot");
   return *m_layerSurfaces[layer];

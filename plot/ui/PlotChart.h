@@ -276,7 +276,8 @@ class PlotChart {
 
   // Layer 0 cleared, or a fresh recording for a higher layer; no-op with DrawSurface or above MaxLayer.
   void BeginLayer(int16_t layer);
-  // Pending lines drawn, the layers composed and the drawing box refreshed.
+  // Pending lines drawn, the layers composed (unless nothing changed since the last compose)
+  // and the drawing box refreshed.
   void FinishLayer(int16_t layer);
   // Bitmap, then the higher layers' finished recordings in order; nothing with DrawSurface.
   void ComposeLayers();
@@ -372,6 +373,43 @@ class PlotChart {
   // Appends the segment to the plot in its colour and draws it at once on the plot's layer.
   void DrawLine(float x1, float y1, float x2, float y2, const clsPlot::Ptr& plot);
 
+  // ---- plot layers: traces, level symbols, markers and read-outs ----
+  // Read-out layout, then every plot layer 1 ... MaxLayer begun, drawn and shown. Always draws,
+  // whatever UpdateLevel. A rectangular plot without a vertical axis raises Object variable not
+  // set (91) and the redraw ends there.
+  virtual void PlotAll();
+  // The same for the plots of one layer; the other layers' recordings stay as they are.
+  void PlotLayer(int16_t layer);
+  // One symbol centred on (x, y), control units: style 1 and 3 a circle, 2 an open square, 4 a
+  // filled square, others nothing; drawn with PenWidthGrid, the pen set back afterwards.
+  void DrawPointSymbol(double x, double y, int32_t color, int16_t layer, int32_t style);
+  // Every marker's read-out texts and box; the boxes of visible plots stacked in one column at the
+  // top right of the data area (rectangular) or of the inner chart area (other types).
+  void LayoutReadouts();
+  void DrawMarkerSymbol(const clsPlot& plot, const clsPlotMarker& marker);
+  void DrawReadout(const clsPlot& plot, const clsPlotMarker& marker);
+  // The area the chart's data lie in (the graph area) and the chart less its margins.
+  clsRectangle& PlotArea() { return m_graphRect; }
+  clsRectangle& InnerRect() { return m_axesRect; }
+  // The 3-D view rotation.
+  const clsTransform3D& ViewTransform() const { return m_chartTransform; }
+
+  // ---- hit tests and coordinate conversion (control units) ----
+  // Values to control coordinates; False (x, y untouched) for an unknown chart type. A scale or
+  // Zo of 0 and the Smith pole raise Division by zero (11).
+  bool GetPlotPosition(const clsPlot& plot, double xVal, double yVal, double& x, double& y) const;
+  // Control coordinates to values; False for no plot or a point outside the data area (edges
+  // in). A zero scale raises Division by zero, except on Smith charts, which answer False.
+  bool GetPlotValues(const clsPlot* plot, double x, double y, double& hVal, double& vVal) const;
+  // The record end nearest (x, y) within 4 pixels over the visible plots (strictly nearer wins,
+  // so ties keep the first); False with plot and line untouched when none.
+  bool GetPlotFromPoint(double x, double y, clsPlot::Ptr& plot, clsLine::Ptr& line, double& pVal, double& hVal,
+                        double& vVal) const;
+  // What lies under (x, y): 6 a read-out, 5 a marker, 1 the data area, 2 an axis's label box, 3 a
+  // legend entry, 0 anything else. Out parameters may be null; line is never set.
+  int32_t GetChartItem(double x, double y, clsAxis::Ptr* axis = nullptr, clsPlot::Ptr* plot = nullptr,
+                       clsLine* line = nullptr, clsPlotMarker::Ptr* marker = nullptr);
+
   // ---- lifecycle and stored properties ----
   // A control newly placed on a host; userMode False (a design preview) adds the sample axes.
   void InitProperties(bool userMode);
@@ -401,12 +439,11 @@ class PlotChart {
  protected:
   // The drawing steps of layer 0 before it is shown (axes, grid, borders, title, toolbar, legend).
   virtual void DrawChart();
-  // Every plot layer redrawn and shown (the trace drawing).
-  virtual void PlotAll() {}
-  // The segment routines of the chart types (the trace drawing); record already in the plot.
-  virtual void DrawRectLine(const clsPlot&, const clsLine&) {}
-  virtual void DrawPolarLine(const clsPlot&, const clsLine&) {}
-  virtual void DrawSmithLine(const clsPlot&, const clsLine&) {}
+  // The segment routines of the chart types: the record mapped, clipped or limited, drawn with
+  // its point symbol, tick and label on the plot's layer.
+  virtual void DrawRectLine(const clsPlot& plot, const clsLine& line);
+  virtual void DrawPolarLine(const clsPlot& plot, const clsLine& line);
+  virtual void DrawSmithLine(const clsPlot& plot, const clsLine& line);
   // The control's and the drawing box's background take ColorBackground.
   virtual void ApplyBackColor() {}
   // Reports an error of the resize handler (the program's error report).
@@ -453,6 +490,48 @@ class PlotChart {
   void LayoutBars();
   void LayoutRoom();
 
+  // One record as the segment routines read it.
+  struct Segment {
+    double x1, y1, x2, y2;
+    int32_t color, index, width;
+    const std::string* label;
+  };
+  static Segment SegmentOf(const clsPlot& plot, const LineRecord& r);
+  static Segment SegmentOf(const clsLine& l);
+  void RectSegment(const clsPlot& plot, const Segment& s);
+  void PolarSegment(const clsPlot& plot, const Segment& s);
+  void SmithSegment(const clsPlot& plot, const Segment& s);
+  // The segment with the record's pen; within a trace run, a continuing segment (quiet: nothing
+  // else is drawn for it) whose end lies near the line from the last point sent is held back.
+  void SendSegment(int16_t layer, float x1, float y1, float x2, float y2, int32_t color, int32_t width, bool quiet);
+  // Holds (x, y) back when one segment from the last point sent still passes within the
+  // tolerance of it and of every end held back before; False when it cannot.
+  bool HoldBack(float x, float y);
+  void FlushRun();
+  void BeginRun();
+  void EndRun();
+  void TickAndLabel(const clsPlot& plot, const Segment& s, double x1, double y1, double x2, double y2);
+  // The plot layers' drawing for every layer (layer -1) or one.
+  void DrawPlots(int16_t layer);
+  void DrawTraces(const clsPlot& plot);
+
+  // A trace being drawn as one run of joined segments.
+  struct TraceRun {
+    bool active = false, havePrev = false, pending = false;
+    int16_t layer = 0;
+    int32_t color = 0;
+    float prevX = 0, prevY = 0;   // end of the last record as mapped
+    float lastX = 0, lastY = 0;   // last point sent to the surface
+    float pendX = 0, pendY = 0;   // last end held back
+    double tolerance = 0;          // control units
+    double reach = 0;              // farthest end held back from the last point sent
+    double longest = 0;            // longest segment that holds ends back
+    // The sleeve: directions from the last point sent between l (clockwise edge) and h.
+    bool bounded = false;
+    double lx = 0, ly = 0, hx = 0, hy = 0;
+  };
+  TraceRun m_run;
+
   const ITextMeasure* m_measure;
   double m_controlWidth = 1, m_controlHeight = 1;
   clsRectangle m_titleRect, m_toolbarRect, m_legendRect, m_axesRect, m_graphRect;
@@ -468,6 +547,8 @@ class PlotChart {
   StdFont m_font;
   int32_t m_currentPenWidth = 0;
   int32_t m_pw = 0, m_ph = 0;
+  // The drawing box shows what the layers hold: nothing drawn or begun since the last compose.
+  bool m_screenCurrent = false;
 
   IPlotChildren& m_children;
   IPlotDevices* m_devices;

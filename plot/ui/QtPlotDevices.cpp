@@ -50,7 +50,6 @@ std::shared_ptr<IPlotSurface> QtPlotDevices::StartRecording(int16_t layer, int32
   if (static_cast<size_t>(layer) >= m_layers.size()) m_layers.resize(static_cast<size_t>(layer) + 1);
   Layer& l = m_layers[static_cast<size_t>(layer)];
   l.emf->Create(pw, ph, {}, {}, 2);
-  l.cached = QImage();
   l.fresh = false;
   auto surface = std::make_shared<clsGdiPlot>();
   surface->InitGraphicDevice(l.emf->hGraphics(), static_cast<float>(pw), static_cast<float>(ph), uw, uh);
@@ -62,15 +61,17 @@ void QtPlotDevices::StopRecording(int16_t layer) {
   Layer& l = m_layers[static_cast<size_t>(layer)];
   if (!l.emf->StopRecording()) return;
   // Rasterised once here; every later compose reuses the image until the layer records anew.
-  QImage image(std::max(1, m_pw), std::max(1, m_ph), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  auto target = std::make_shared<QImage>(std::move(image));
-  const int32_t dc = gdi::CreateImageDC(target);
+  // The image's memory is kept from one recording to the next: fresh pages of a new image of
+  // the chart's size cost more than the drawing itself.
+  const int w = std::max(1, m_pw), h = std::max(1, m_ph);
+  if (!l.canvas || l.canvas->width() != w || l.canvas->height() != h)
+    l.canvas = std::make_shared<QImage>(w, h, QImage::Format_ARGB32_Premultiplied);
+  l.canvas->fill(Qt::transparent);
+  const int32_t dc = gdi::CreateImageDC(l.canvas);
   if (dc) {
     l.emf->DrawToDC(dc);
     gdi::DeleteDC(dc);
   }
-  l.cached = *target;
   l.fresh = true;
   ++m_rasterised;
 }
@@ -102,7 +103,7 @@ void QtPlotDevices::Compose(int16_t maxLayer) {
   QPainter p(m_screen.get());
   for (int16_t layer = 1; layer <= maxLayer && static_cast<size_t>(layer) < m_layers.size(); ++layer) {
     const Layer& l = m_layers[static_cast<size_t>(layer)];
-    if (l.fresh) p.drawImage(0, 0, l.cached);
+    if (l.fresh && l.canvas) p.drawImage(0, 0, *l.canvas);
   }
 }
 

@@ -46,7 +46,8 @@ class QtPlotDevices : public IPlotDevices {
  private:
   struct Layer {
     std::unique_ptr<clsEmf> emf = std::make_unique<clsEmf>();
-    QImage cached;
+    // The finished recording as an image, kept for the next recording's raster.
+    std::shared_ptr<QImage> canvas;
     bool fresh = false;
   };
   void DropBitmap();
