@@ -1,0 +1,2 @@
+#include "shell/ui/ShellGrabs.h"
+void GrabShell(const GrabSaver&) {}
