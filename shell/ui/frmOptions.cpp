@@ -113,6 +113,14 @@ void SetBoxColor(QLabel* box, int32_t color) {
 
 }  // namespace
 
+int32_t QtInfoListView::AddItem(const std::string& text) {
+  const int32_t index = QtListView::AddItem(text);
+  QTreeWidgetItem* item = m_list->topLevelItem(index - 1);
+  item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+  item->setData(0, Qt::CheckStateRole, QVariant());
+  return index;
+}
+
 frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
   setObjectName("frmOptions");
   setWindowTitle("Options");
@@ -198,11 +206,11 @@ void frmOptions::BuildScreenTab(QWidget* page) {
   QWidget* f = fraScreen;
   const QStringList plots{"Default", "White", "Black", "Blue", "Monochrome"};
   const QStringList traces{"Auto", "Dark", "Light", "Monochrome", "Custom"};
-  NewLabel(f, "Graph Color scheme", 180, 360, 1650, 255);
-  cmbColorScheme = NewList(f, "cmbColorScheme", plots, 1860, 330);
-  NewLabel(f, "Trace Color scheme", 180, 765, 1650, 255);
-  cmbTraceColorScheme = NewList(f, "cmbTraceColorScheme", traces, 1860, 735);
-  cmdCopyTraceColors = NewButton(f, "cmdCopyTraceColors", "to custom", 3525, 720, 975, 345);
+  NewLabel(f, "Graph Color scheme", 180, 360, 1920, 255);
+  cmbColorScheme = NewList(f, "cmbColorScheme", plots, 2130, 330);
+  NewLabel(f, "Trace Color scheme", 180, 765, 1920, 255);
+  cmbTraceColorScheme = NewList(f, "cmbTraceColorScheme", traces, 2130, 735);
+  cmdCopyTraceColors = NewButton(f, "cmdCopyTraceColors", "to custom", 3795, 720, 975, 345);
   picTraceColors = BuildColorGrid(f, picTraceColor, "picTraceColors", "picTraceColor", false);
   chkTouchscreen = NewCheck(f, "chkTouchscreen", "Support &Touchscreen", 180, 1185, 2700,
                             "Enable long push and On Screen Keyboard");
@@ -213,9 +221,9 @@ void frmOptions::BuildScreenTab(QWidget* page) {
   const char* names[] = {"txtGraphLineWidth", "txtMarkerFontSize", "txtMarkerTransparency"};
   for (int i = 0; i < 3; ++i) {
     const double top = 1875 + i * 345;
-    QLabel* label = NewLabel(f, labels[i], 180, top + 30, 1650, 255);
-    *boxes[i] = NewField(f, names[i], 1860, top, 735);
-    NewLabel(f, "%", 2640, top + 30, 255, 255);
+    QLabel* label = NewLabel(f, labels[i], 180, top + 30, 1920, 255);
+    *boxes[i] = NewField(f, names[i], 2130, top, 735);
+    NewLabel(f, "%", 2910, top + 30, 255, 255);
     if (i == 1) {
       label->setToolTip("Font size of Marker Readouts");
       txtMarkerFontSize->setToolTip("Font size of Marker Readouts");
@@ -252,11 +260,11 @@ void frmOptions::BuildReportsTab(QWidget* page) {
   QWidget* f = Frame1;
   const QStringList plots{"Default", "White", "Black", "Blue", "Monochrome"};
   const QStringList traces{"Auto", "Dark", "Light", "Monochrome", "Custom"};
-  NewLabel(f, "Graph Color scheme", 180, 360, 1650, 255);
-  cmbReportColorScheme = NewList(f, "cmbReportColorScheme", plots, 1860, 330);
-  NewLabel(f, "Trace Color scheme", 180, 765, 1650, 255);
-  cmbReportTraceColorScheme = NewList(f, "cmbReportTraceColorScheme", traces, 1860, 735);
-  cmdCopyReportTraceColors = NewButton(f, "cmdCopyReportTraceColors", "to custom", 3525, 720, 975, 345);
+  NewLabel(f, "Graph Color scheme", 180, 360, 1920, 255);
+  cmbReportColorScheme = NewList(f, "cmbReportColorScheme", plots, 2130, 330);
+  NewLabel(f, "Trace Color scheme", 180, 765, 1920, 255);
+  cmbReportTraceColorScheme = NewList(f, "cmbReportTraceColorScheme", traces, 2130, 735);
+  cmdCopyReportTraceColors = NewButton(f, "cmdCopyReportTraceColors", "to custom", 3795, 720, 975, 345);
   picReportTraceColors = BuildColorGrid(f, picReportTraceColor, "picReportTraceColors", "picReportTraceColor", true);
   chkReportHideAdmittanceLines = NewCheck(f, "chkReportHideAdmittanceLines", "&Hide admittance lines", 180, 1185,
                                           2700, "Hide Smith Chart Admittance lines in Reports");
@@ -265,9 +273,9 @@ void frmOptions::BuildReportsTab(QWidget* page) {
   const char* names[] = {"txtReportGraphLineWidth", "txtReportMarkerFontSize", "txtReportMarkerTransparency"};
   for (int i = 0; i < 3; ++i) {
     const double top = 1560 + i * 345;
-    QLabel* label = NewLabel(f, labels[i], 180, top + 30, 1650, 255);
-    *boxes[i] = NewField(f, names[i], 1860, top, 735);
-    NewLabel(f, "%", 2640, top + 30, 255, 255);
+    QLabel* label = NewLabel(f, labels[i], 180, top + 30, 1920, 255);
+    *boxes[i] = NewField(f, names[i], 2130, top, 735);
+    NewLabel(f, "%", 2910, top + 30, 255, 255);
     if (i == 1) {
       label->setToolTip("Font size of Marker Readouts");
       txtReportMarkerFontSize->setToolTip("Font size of Marker Readouts");
@@ -737,7 +745,7 @@ void frmOptions::cmdCancel_Click() {
 // ---- instrument page ----------------------------------------------------------------------------
 
 void frmOptions::RefreshVNAInfo() {
-  QtListView list(lvwVNAInfo);
+  QtInfoListView list(lvwVNAInfo);
   fraVNA->setTitle(Q(modVNAInfo::RefreshVNAInfo(list, MainVNACommand.get())));
 }
 

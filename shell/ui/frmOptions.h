@@ -10,6 +10,7 @@
 
 #include "foundation/AppServices.h"
 #include "foundation/modFileDialog.h"
+#include "foundation/ui/QtListView.h"
 #include "platform/Event.h"
 #include "shell/OptionsDialogState.h"
 
@@ -25,6 +26,17 @@ class QWidget;
 class clsColorPicker;
 class clsOptions;
 class clsVNACommand;
+
+// The instrument page's list as the core fills it: plain rows, without the check boxes of the
+// program's other lists.
+class QtInfoListView : public QtListView {
+ public:
+  explicit QtInfoListView(QTreeWidget* tree) : QtListView(tree), m_list(tree) {}
+  int32_t AddItem(const std::string& text) override;
+
+ private:
+  QTreeWidget* m_list;
+};
 
 // The modal "Options" window: colour schemes, line widths, marker fonts and transparency for screen
 // and reports, the report logo, touch screen, centre/span, the main window's size, the debug

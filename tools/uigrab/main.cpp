@@ -34,6 +34,7 @@
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
 #include "plot/ui/PlotGrabs.h"
+#include "shell/ui/ShellGrabs.h"
 #include "widgets/ui/WidgetGrabs.h"
 #include "measurement/ui/MeasurementGrabs.h"
 
@@ -272,6 +273,7 @@ int main(int argc, char** argv) {
   GrabPlot(Save);
   GrabCalTools(Save);
   GrabMeasurement(Save);
+  GrabShell(Save);
   Kibrun::GrabKeyboard(Save);
 
   SetAppHooks(nullptr);
