@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -126,6 +127,7 @@ frmOptions::frmOptions(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Options");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
+  setWindowIcon(QIcon(AboutLogo(32)));
   cdbFile = std::make_unique<QtCommonDialog>(this);
   SelectComport = [this](int32_t& port) {
     frmCom dialog([](const std::vector<std::string>& ids) { return modVnaPorts::ListVnaPorts(ids); }, this);

@@ -526,6 +526,21 @@ TEST_F(OptionsDialog, AboutOpensTheAboutBoxOverTheDialog) {
   EXPECT_EQ(caption, "About Torvan");
 }
 
+TEST_F(OptionsDialog, TheMainWindowsOptionsButtonOpensTheDialogForTheProgramsOptions) {
+  frmMain main;
+  int opened = 0;
+  WhenModal<frmOptions>([&](frmOptions* f) {
+    ++opened;
+    f->chkShowCenterSpan->setChecked(false);
+    f->cmdOk->click();
+  });
+  main.cmdOptions_Click();
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(opt->ShowCenterSpan);
+  ASSERT_TRUE(main.OptionsDialog());
+  EXPECT_FALSE(main.OptionsDialog()->Loaded());
+}
+
 // ---- the about box ----
 
 TEST(AboutBox, AboutAndSplashUse) {
