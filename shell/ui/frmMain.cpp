@@ -186,7 +186,9 @@ void frmMain::Form_Unload() {
 void frmMain::cmdOptions_Click() {
   if (!AppOptions) return;
   if (!m_optionsDialog) m_optionsDialog = std::make_unique<frmOptions>();
-  if (!m_optionsDialog->Loaded()) m_optionsDialog->GetOptions(*AppOptions);
+  // Held for the dialog's run: the program's end may release the options meanwhile.
+  const std::shared_ptr<clsOptions> options = AppOptions;
+  if (!m_optionsDialog->Loaded()) m_optionsDialog->GetOptions(*options);
 }
 
 void frmMain::Options_Update() {

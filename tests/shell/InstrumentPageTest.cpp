@@ -128,6 +128,22 @@ TEST_F(InstrumentPage, TestVNASendsTheSelfTestAndTheAnswerRestartsTheInstrument)
   EXPECT_EQ(hooks.boxes[0].title, "VNA Hardware test");
 }
 
+TEST_F(InstrumentPage, RebootInDebugModeRestartsTheInstrumentIntoItsApplication) {
+  frmOptions form;
+  bool shown = false;
+  Run(form, [&](frmOptions* f) {
+    shown = !f->cmdReboot->isHidden();
+    f->cmdReboot->click();
+    Pump([&] { return Received(0x13); });
+    f->cmdCancel->click();
+  });
+  EXPECT_TRUE(shown);
+  const auto& r = commands.Vna.received;
+  const auto reboot = std::find_if(r.begin(), r.end(), [](const auto& h) { return h.command == 0x13; });
+  ASSERT_NE(reboot, r.end());
+  EXPECT_EQ(reboot->param1, 0u);
+}
+
 TEST_F(InstrumentPage, ConnectionKeepsTheLinkForTheSamePortAndDropsItForAnother) {
   const int16_t port = GetComportNumber();
   frmOptions form;

@@ -213,6 +213,9 @@ TEST_F(OptionsDialog, OkWithAFieldThatIsNoNumberIsReportedAndStoresNothing) {
     seen.push_back(f->isVisible() ? "open" : "closed");
     seen.push_back(opt->ShowCenterSpan ? "unchanged" : "stored");
     f->txtReportMarkerTransparency->setText("40");
+    // "Copy from Screen" takes the three screen numbers.
+    f->txtGraphLineWidth->setText("140");
+    f->cmdCopyFromScreen->click();
     f->cmdOk->click();
   });
   EXPECT_TRUE(ok);
@@ -222,7 +225,10 @@ TEST_F(OptionsDialog, OkWithAFieldThatIsNoNumberIsReportedAndStoresNothing) {
   EXPECT_NE(hooks.boxes[0].prompt.find("Report Marker Transparency \"lots\""), std::string::npos);
   EXPECT_FALSE(opt->ShowCenterSpan);
   EXPECT_EQ(opt->MarkerFontSizePercent, 120);
-  EXPECT_EQ(opt->ReportMarkerTransparency, 40);
+  EXPECT_EQ(opt->ReportMarkerTransparency, 35);
+  EXPECT_EQ(opt->ReportMarkerFontSizePercent, 120);
+  EXPECT_EQ(opt->ReportGraphLineWidthPercent, 140);
+  EXPECT_EQ(opt->GraphLineWidthPercent, 140);
   EXPECT_EQ(updates, 1);
 }
 
