@@ -18,29 +18,10 @@ size_t Ix(ElementField f) { return static_cast<size_t>(f); }
 
 }  // namespace
 
-std::string CalKitEditor::FormatNumber(double v) const {
-  std::string s = DblToStr(v);
-  if (m_decimal != ".") {
-    const size_t dot = s.find('.');
-    if (dot != std::string::npos) s.replace(dot, 1, m_decimal);
-  }
-  return s;
-}
+std::string CalKitEditor::FormatNumber(double v) const { return CalKitText::LocaleNumberText(v, m_decimal); }
 
 bool CalKitEditor::ParseNumber(const std::string& text, double& v) const {
-  const char other = m_decimal == "," ? '.' : ',';
-  if (text.find(other) != std::string::npos) return false;
-  std::string t = text;
-  if (m_decimal != ".") {
-    const size_t sep = t.find(m_decimal);
-    if (sep != std::string::npos) t.replace(sep, m_decimal.size(), ".");
-  }
-  try {
-    v = StrToDbl(t);
-  } catch (const Error&) {
-    return false;
-  }
-  return std::isfinite(v);
+  return CalKitText::ParseLocaleNumber(text, m_decimal, v);
 }
 
 int32_t CalKitEditor::SelectedElementType() const { return m_type >= 0 && m_type <= 4 ? m_type : 0; }

@@ -1,10 +1,40 @@
 #include "caltools/CalKitEditorText.h"
 
+#include <cmath>
 #include <cstdio>
 
+#include "foundation/modHelpers.h"
 #include "platform/Error.h"
 
 namespace CalKitText {
+
+std::string LocaleNumberText(double value, const std::string& Separator) {
+  std::string s = DblToStr(value);
+  if (Separator != ".") {
+    const size_t dot = s.find('.');
+    if (dot != std::string::npos) s.replace(dot, 1, Separator);
+  }
+  return s;
+}
+
+bool ParseLocaleNumber(const std::string& text, const std::string& Separator, double& value) {
+  const char other = Separator == "," ? '.' : ',';
+  if (text.find(other) != std::string::npos) return false;
+  std::string t = text;
+  if (Separator != ".") {
+    const size_t sep = t.find(Separator);
+    if (sep != std::string::npos) t.replace(sep, Separator.size(), ".");
+  }
+  double v = 0;
+  try {
+    v = StrToDbl(t);
+  } catch (const Error&) {
+    return false;
+  }
+  if (!std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
 
 std::string FirstChars(std::string_view text, size_t n) {
   size_t i = 0, chars = 0;

@@ -37,6 +37,7 @@
 #include "shell/ui/ShellGrabs.h"
 #include "widgets/ui/WidgetGrabs.h"
 #include "measurement/ui/MeasurementGrabs.h"
+#include "graph/ui/MatchGrabs.h"
 
 namespace {
 
@@ -273,6 +274,7 @@ int main(int argc, char** argv) {
   GrabPlot(Save);
   GrabCalTools(Save);
   GrabMeasurement(Save);
+  GrabMatch(Save);
   GrabShell(Save);
   Kibrun::GrabKeyboard(Save);
 
