@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "control/clsVNAControl.h"
@@ -18,6 +19,8 @@
 #include "foundation/ui/QtAppHooks.h"
 #include "foundation/ui/QtFormPlacement.h"
 #include "platform/Error.h"
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/frmOptions.h"
 
 namespace {
 QFrame* NewIndicator(QWidget* parent, const char* name) {
@@ -66,6 +69,10 @@ void frmMain::BuildControls() {
   txtDebug->setVisible(false);
   layout->addWidget(txtDebug, 1);
   setCentralWidget(central);
+  tbrMain = addToolBar("Main");
+  tbrMain->setObjectName("tbrMain");
+  tbrMain->setMovable(false);
+  connect(tbrMain->addAction("Options"), &QAction::triggered, this, &frmMain::cmdOptions_Click);
 
   m_status = new QLabel(statusBar());
   statusBar()->addWidget(m_status, 1);
@@ -165,6 +172,8 @@ void frmMain::Form_Unload() {
   uctVNAControl1->SetVNAControl(nullptr);
   // The window's placement and what the program's end saves go to the settings file in one change.
   IniSaveGroup settings;
+  // The firmware window keeps its settings and lets go of the link before the program ends.
+  ReleaseFirmwareWindow();
   SaveFormPlacement(this);
   m_loaded = false;
   RemoveLoadedForm(this);
@@ -172,6 +181,14 @@ void frmMain::Form_Unload() {
   m_getSize.Reset();
   m_setSize.Reset();
   EndApplication();
+}
+
+void frmMain::cmdOptions_Click() {
+  if (!AppOptions) return;
+  if (!m_optionsDialog) m_optionsDialog = std::make_unique<frmOptions>();
+  // Held for the dialog's run: the program's end may release the options meanwhile.
+  const std::shared_ptr<clsOptions> options = AppOptions;
+  if (!m_optionsDialog->Loaded()) m_optionsDialog->GetOptions(*options);
 }
 
 void frmMain::Options_Update() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include <QMainWindow>
 
@@ -11,7 +12,9 @@ class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QTimer;
+class QToolBar;
 class QtAppHooks;
+class frmOptions;
 class uctVNAControl;
 
 // The main window. Loading it places it, makes its data files from their templates, follows the
@@ -49,6 +52,11 @@ class frmMain : public QMainWindow, public IMainForm {
   QFrame* shpTx = nullptr;
   std::array<QFrame*, 3> shpDebug{};
 
+  // The toolbar's "Options": the options dialog for the program's options, while it is not open.
+  QToolBar* tbrMain = nullptr;
+  void cmdOptions_Click();
+  frmOptions* OptionsDialog() const { return m_optionsDialog.get(); }
+
   // Handlers of the options' events.
   void Options_Update();
   void Options_GetScreenSize(float& pixelWidth, float& pixelHeight);
@@ -71,4 +79,5 @@ class frmMain : public QMainWindow, public IMainForm {
   Event<float&, float&>::Subscription m_getSize, m_setSize;
   Event<int32_t>::Subscription m_statusSub;
   int m_connectRetries = 0;
+  std::unique_ptr<frmOptions> m_optionsDialog;
 };

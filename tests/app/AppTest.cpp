@@ -102,7 +102,7 @@ TEST_F(Program, StartsShowsItsWindowAndSavesItsSettingsWhenClosed) {
   EXPECT_TRUE(visible);
   EXPECT_TRUE(aboutGone);
   EXPECT_EQ(services.AboutBox()->lblProgress->text(), "Loading Data ...");
-  EXPECT_TRUE(services.AboutBox()->cmdOk->isHidden());
+  EXPECT_TRUE(services.AboutBox()->cmdOK->isHidden());
   EXPECT_EQ(debugText, "hello\n");
   EXPECT_EQ(ShapeColour(services.MainWindow()->shpTx), 0x0000FFu);
   EXPECT_TRUE(ApplicationEnded());

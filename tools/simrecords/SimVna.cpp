@@ -129,7 +129,7 @@ std::vector<Bytes> SimVna::Handle(const Bytes& message) {
       return {reply({}, 0)};
     case 0x0004: return {reply(Encode(hardware), 0)};
     case 0x0005: return {reply(Encode(firmware), 0)};
-    case 0x0011: return {reply(TextZ("Self test passed"), 0, h.param1, 0)};
+    case 0x0011: return {reply(TextZ(selfTestText), 0, h.param1, selfTestResult)};
     case 0x0013: return {};
     case 0x0014:
       if (h.action == 3) pcaHandle = 1;

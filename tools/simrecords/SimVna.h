@@ -54,6 +54,9 @@ class SimVna {
   std::array<PortState, 3> ports{}, defaultPorts{};
   std::array<int32_t, 3> temperatureMilli{31500, 32250, 30750};
   std::string serial = "SIM-0001";
+  // The self test's answer (command 0x11): result 2 is a pass; the text lists what failed.
+  uint32_t selfTestResult = 2;
+  std::string selfTestText = "Self test passed";
 
   // The parameters, sweeps and sweep engine; it measures `measurement`.
   SimInstrument sweeps;

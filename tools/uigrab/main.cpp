@@ -35,6 +35,7 @@
 #include "platform/Error.h"
 #include "platform/EventLoop.h"
 #include "plot/ui/PlotGrabs.h"
+#include "shell/ui/ShellGrabs.h"
 #include "widgets/ui/WidgetGrabs.h"
 #include "measurement/ui/MeasurementGrabs.h"
 #include "graph/ui/MatchGrabs.h"
@@ -278,6 +279,7 @@ int main(int argc, char** argv) {
   GrabGraph(Save);
   GrabMatch(Save);
   GrabPanels(Save);
+  GrabShell(Save);
   Kibrun::GrabKeyboard(Save);
 
   SetAppHooks(nullptr);
