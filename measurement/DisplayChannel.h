@@ -59,7 +59,7 @@ class IDisplayChannel {
   // channel's data sets; otherwise, or where there is none, none.
   virtual clsVNACalSet::Ptr CalSet(int32_t Index) const = 0;
   // Stores both (either may be none or empty) and follows each data set's DataChannelAction.
-  // More than kMaxDataSets data sets raise kTooManyTracesText, the channel left as it was.
+  // More than kMaxDataSets data sets raise kTooManyTracesText; the first kMaxDataSets stay bound.
   virtual void InitVNAMeasurement(const SweepPtr& Sweep, const DataSetList& DataSets) = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "control/modVNACom.h"
 #include "drawing/cGDIpToken.h"
 #include "foundation/modMain.h"
+#include "graph/clsDisplayChannel.h"
 #include "keyboard/UkvClient.h"
 #include "shell/ui/frmAbout.h"
 #include "shell/ui/frmMain.h"
@@ -100,6 +101,8 @@ void StopClosingOnTerminationSignals() {
 bool TerminationRequested() { return g_terminationRequested; }
 
 int RunTorvan(TorvanServices& services) {
+  // The measurement engine makes its display channels through this; it cannot see graph/ itself.
+  InstallDisplayChannelFactory();
   Main();
   AutomationHost automation;
   if (!ApplicationEnded() && !TerminationRequested()) {
