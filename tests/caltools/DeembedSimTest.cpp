@@ -11,85 +11,32 @@
 #include <vector>
 
 #include "caltools/DeembedPanel.h"
-#include "calibration/MeasurementType.h"
-#include "control/clsVNAControl.h"
-#include "control/modVNACom.h"
-#include "measurement/clsVNAMeasurement.h"
-#include "tests/control/ControlFixture.h"
-#include "tests/control/LinkStackFixture.h"
+#include "tests/measurement/SimMeasurementFixture.h"
 
 namespace {
 
 using C = std::complex<double>;
 using Kind = simrecords::SimDut::Kind;
-namespace MT = VNAMeasType;
 
 constexpr double kTwoPi = 6.283185307179586;
 
-class DeembedSim : public LinkStackFixture {
+class DeembedSim : public SimMeasurementFixture {
  protected:
-  DeembedSim() { KeepControl = true; }
   void SetUp() override {
-    LinkStackFixture::SetUp();
-    control = MainVNAControl;
+    SimMeasurementFixture::SetUp();
     // Port 2 matched: a one-port standard on port 1 reads as itself.
     commands.Vna.measurement.terms.ZeroLoadMatch();
   }
   void TearDown() override {
     host.Reset();
     panel.SetVNAMeasurement(nullptr);
-    m.reset();
-    control.reset();
-    LinkStackFixture::TearDown();
-  }
-  bool ConnectToIdle() {
-    control->Connect();
-    return Pump([&] { return control->SystemStatus() == 4; }, 30000);
+    SimMeasurementFixture::TearDown();
   }
   // A calibrated S11 measurement over points from start to stop (Hz).
   void Make(double startHz, double stopHz, int32_t steps) {
-    const auto sm = command->VNASweepManager();
-    auto sweep = std::make_shared<clsVNASweep>();
-    sweep->Name = "Deembed";
-    auto f = sm->Parameter(std::string_view("VNA_FREQUENCY"))->GetCopy();
-    f->SetStartValue(static_cast<int32_t>(startHz / 10));
-    f->SetStopValue(static_cast<int32_t>(stopHz / 10));
-    f->SetSteps(steps);
-    sweep->AddChildParameter(f);
-    sweep->AddToFixedParameterList(sm->Parameter(std::string_view("VNA_GENPORT"))->GetCopy());
-    m = std::make_shared<clsVNAMeasurement>(command);
-    m->MeasureSetup()->SetTestCase(0);
-    m->SetUseCalibration(true);
-    m->AssignSweep(sweep);
-  }
-  bool Finish() { return Pump([&] { return m->MeasureState() == 0; }, 30000); }
-  // The standard a calibration step asks for, from what its receiver paths collect.
-  Kind StandardOf(int16_t step) const {
-    int32_t types = 0;
-    const clsVNAMeasureSet& set = *m->MeasureSetup()->CalMeasureSets().Item(step);
-    for (int16_t c = 0; c < set.Cycles; ++c)
-      types |= set.MeasureCycle(c).MeasureP1.MeasurementType | set.MeasureCycle(c).MeasureP2.MeasurementType;
-    if (types & (MT::Isolation | MT::Load)) return Kind::Load;
-    if (types & MT::Open) return Kind::Open;
-    return Kind::Short;
-  }
-  std::vector<Kind> CalibrateAll() {
-    std::vector<Kind> kinds;
-    for (int16_t i = 1; i <= m->NrCalibrations(); ++i) {
-      kinds.push_back(StandardOf(i));
-      commands.Vna.measurement.dut.kind = kinds.back();
-      m->RunCalibration(i);
-      EXPECT_TRUE(Finish()) << "step " << i;
-    }
-    return kinds;
-  }
-  void Measure(Kind kind) {
-    commands.Vna.measurement.dut.kind = kind;
-    m->RunSweepOnce();
-    ASSERT_TRUE(Finish());
+    SimMeasurementFixture::Make(0, "Deembed", startHz, stopHz, steps);
   }
   clsVNACalSet::Ptr S11() const { return m->MeasureSetups().Item(1)->DataSet()->CalS11(); }
-  std::vector<double> Frequencies() const { return S11()->ReturnData()->FData(); }
   // The largest distance of the corrected S11 from want(f) over every point.
   template <class W>
   double Worst(W want) const {
@@ -111,9 +58,6 @@ class DeembedSim : public LinkStackFixture {
     RecordProperty(key, text);
   }
 
-  ScopedControlGlobals globals;
-  std::shared_ptr<clsVNAControl> control;
-  clsVNAMeasurement::Ptr m;
   DeembedPanel panel;
   Event<>::Subscription host;
 };

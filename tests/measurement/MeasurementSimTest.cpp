@@ -10,19 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "calibration/MeasurementType.h"
-#include "control/clsVNAControl.h"
-#include "control/modVNACom.h"
 #include "measurement/PortCalDataSet.h"
-#include "measurement/clsVNAMeasurement.h"
-#include "tests/control/ControlFixture.h"
-#include "tests/control/LinkStackFixture.h"
+#include "tests/measurement/SimMeasurementFixture.h"
 
 namespace {
 
 using C = std::complex<double>;
 using Kind = simrecords::SimDut::Kind;
-namespace MT = VNAMeasType;
 
 // A series R-L-C between the ports, resonant at f0 with unloaded quality q, in a 50 ohm line.
 struct Resonator {
@@ -35,73 +29,16 @@ struct Resonator {
   C S21(double hz) const { return 100.0 / (Z(hz) + 100.0); }
 };
 
-class MeasurementSim : public LinkStackFixture {
+class MeasurementSim : public SimMeasurementFixture {
  protected:
-  MeasurementSim() { KeepControl = true; }
   void SetUp() override {
-    LinkStackFixture::SetUp();
-    control = MainVNAControl;
+    SimMeasurementFixture::SetUp();
     commands.Vna.measurement.dut.resonanceHz = resonator.f0;
     commands.Vna.measurement.dut.q = resonator.q;
     commands.Vna.measurement.dut.seriesOhms = resonator.r;
   }
-  void TearDown() override {
-    subs.clear();
-    m.reset();
-    control.reset();
-    LinkStackFixture::TearDown();
-  }
-  bool ConnectToIdle() {
-    control->Connect();
-    return Pump([&] { return control->SystemStatus() == 4; }, 30000);
-  }
-  // A measurement of test case tc over points from start to stop (Hz), its states recorded.
   void Make(int16_t tc, double startHz, double stopHz, int32_t steps) {
-    const auto sm = command->VNASweepManager();
-    auto sweep = std::make_shared<clsVNASweep>();
-    sweep->Name = "Resonance";
-    auto f = sm->Parameter(std::string_view("VNA_FREQUENCY"))->GetCopy();
-    f->SetStartValue(static_cast<int32_t>(startHz / 10));
-    f->SetStopValue(static_cast<int32_t>(stopHz / 10));
-    f->SetSteps(steps);
-    sweep->AddChildParameter(f);
-    sweep->AddToFixedParameterList(sm->Parameter(std::string_view("VNA_GENPORT"))->GetCopy());
-    m = std::make_unique<clsVNAMeasurement>(command);
-    m->MeasureSetup()->SetTestCase(tc);
-    m->SetUseCalibration(true);
-    m->AssignSweep(sweep);
-    subs.push_back(m->MeasureStateEvent.Subscribe([this](int32_t s) { states.push_back(s); }));
-  }
-  bool Finish() { return Pump([&] { return m->MeasureState() == 0; }, 30000); }
-
-  // The standard a calibration step asks for, from what its receiver paths collect.
-  Kind StandardOf(int16_t step) const {
-    int32_t types = 0;
-    const clsVNAMeasureSet& set = *m->MeasureSetup()->CalMeasureSets().Item(step);
-    for (int16_t c = 0; c < set.Cycles; ++c)
-      types |= set.MeasureCycle(c).MeasureP1.MeasurementType | set.MeasureCycle(c).MeasureP2.MeasurementType;
-    if (types & MT::Through) return Kind::Through;
-    if (types & (MT::Isolation | MT::Load)) return Kind::Load;
-    if (types & MT::Open) return Kind::Open;
-    return Kind::Short;
-  }
-  std::vector<Kind> CalibrateAll() {
-    std::vector<Kind> kinds;
-    for (int16_t i = 1; i <= m->NrCalibrations(); ++i) {
-      kinds.push_back(StandardOf(i));
-      commands.Vna.measurement.dut.kind = kinds.back();
-      m->RunCalibration(i);
-      EXPECT_TRUE(Finish()) << "step " << i;
-    }
-    return kinds;
-  }
-  void Measure(Kind kind) {
-    commands.Vna.measurement.dut.kind = kind;
-    m->RunSweepOnce();
-    ASSERT_TRUE(Finish());
-  }
-  std::vector<double> Frequencies() const {
-    return m->MeasureSetups().Item(1)->DataSet()->CalS11()->ReturnData()->FData();
+    SimMeasurementFixture::Make(tc, "Resonance", startHz, stopHz, steps);
   }
   static C At(const clsIQData::Ptr& d, size_t k) {
     return C(d->IValue(static_cast<int32_t>(k)), d->QValue(static_cast<int32_t>(k)));
@@ -121,11 +58,6 @@ class MeasurementSim : public LinkStackFixture {
     return worst;
   }
 
-  ScopedControlGlobals globals;
-  std::shared_ptr<clsVNAControl> control;
-  std::unique_ptr<clsVNAMeasurement> m;
-  std::vector<int32_t> states;
-  std::vector<Event<int32_t>::Subscription> subs;
   Resonator resonator;
 };
 
