@@ -135,7 +135,7 @@ TEST(DisplayChannel, EventsWhoseDataSetOrCalibrationSetIsGoneAreDropped) {
   NewData(sets[0], "S11", 1);
   dc->SetParamIndex(1);
   // Reading a block drops the data sets but leaves the slots.
-  BlockFiles files;
+  GraphBlockFiles files;
   files.Read(Lines({"Key K1", "!DisplayChannel"}), [&](clsFile& f) { return dc->ReadFromFile(f); }, false);
   NewData(sets[0], "S11", 1);
   EXPECT_TRUE(graph.Take().empty());
@@ -345,14 +345,14 @@ TEST(DisplayChannel, TheFactoryMakesDisplayChannels) {
 namespace {
 
 // Everything a channel's block holds, as one comparable text.
-std::string Saved(const clsDisplayChannel& dc, BlockFiles& files) {
+std::string Saved(const clsDisplayChannel& dc, GraphBlockFiles& files) {
   return files.Write([&](clsFile& f) { dc.SaveToFile(f, "K7", 4); });
 }
 
 }  // namespace
 
 TEST(DisplayChannelBlock, ARoundTripRestoresDescriptorsNetworkAndPlots) {
-  BlockFiles files;
+  GraphBlockFiles files;
   clsDisplayChannel dc;
   dc.SetKey("K0000000100000002");
   dc.SetDeviceMode(1);
@@ -425,7 +425,7 @@ TEST(DisplayChannelBlock, ARoundTripRestoresDescriptorsNetworkAndPlots) {
 }
 
 TEST(DisplayChannelBlock, OlderAndShorterBlocks) {
-  BlockFiles files;
+  GraphBlockFiles files;
   clsDisplayChannel dc;
   dc.SetDeviceMode(5);
   dc.SetPlots(std::make_shared<clsDisplayChannel::PlotCollection>());
@@ -446,7 +446,7 @@ TEST(DisplayChannelBlock, OlderAndShorterBlocks) {
 }
 
 TEST(DisplayChannelBlock, ABadValueNamesItsLineAndChangesNothing) {
-  BlockFiles files;
+  GraphBlockFiles files;
   for (const char* bad : {"ParamIndex two", "DeviceMode ", "CalIndex 70000"}) {
     SCOPED_TRACE(bad);
     clsDisplayChannel dc;

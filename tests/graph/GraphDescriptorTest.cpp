@@ -95,7 +95,7 @@ const std::string kReturnLossStart = Lines({
 
 TEST(GraphDescriptorBlock, ReturnLossDefaultsAreWrittenAsTheFileFormatHasThem) {
   CommaLocale comma;
-  BlockFiles files;
+  GraphBlockFiles files;
   clsGraphDescriptor d;
   d.SetDefaults(2);
   const std::string text = files.Write([&](clsFile& f) { d.SaveToFile(f, "1", 4); });
@@ -138,7 +138,7 @@ TEST(GraphDescriptorBlock, ReturnLossDefaultsAreWrittenAsTheFileFormatHasThem) {
 
 TEST(GraphDescriptorBlock, ARoundTripRestoresEveryPersistedField) {
   CommaLocale comma;
-  BlockFiles files;
+  GraphBlockFiles files;
   clsGraphDescriptor d;
   FillOdd(d);
   const std::string text = files.Write([&](clsFile& f) { d.SaveToFile(f, "Chan", 0); });
@@ -156,7 +156,7 @@ TEST(GraphDescriptorBlock, ARoundTripRestoresEveryPersistedField) {
 }
 
 TEST(GraphDescriptorBlock, KeysAreFoundAnywhereInTheirFixedOrder) {
-  BlockFiles files;
+  GraphBlockFiles files;
   clsGraphDescriptor d;
   // A title holding "Axis " stays a title; "GraphAxis " is never an axis block.
   const std::string text = Lines({"<GraphDescriptor 1", "GraphTitle Axis 1 of it", "GraphAxis 2", "GraphRaw True",
@@ -176,7 +176,7 @@ TEST(GraphDescriptorBlock, KeysAreFoundAnywhereInTheirFixedOrder) {
 }
 
 TEST(GraphDescriptorBlock, BooleansAndIntegersInTheirAcceptedForms) {
-  BlockFiles files;
+  GraphBlockFiles files;
   struct Case {
     const char* word;
     bool value;
@@ -197,7 +197,7 @@ TEST(GraphDescriptorBlock, BooleansAndIntegersInTheirAcceptedForms) {
 }
 
 TEST(GraphDescriptorBlock, AxisBlocksOtherThanOneAndTwoAreSkippedAndMissingOnesStayNew) {
-  BlockFiles files;
+  GraphBlockFiles files;
   clsGraphDescriptor d;
   d.SetDefaults(0, 9);
   files.Read(Lines({"<GraphDescriptor x", "<Axis 3", "Title Three", "Min -99", "!Axis", "<Axis 2", "Title Two",
@@ -218,7 +218,7 @@ TEST(GraphDescriptorBlock, AxisBlocksOtherThanOneAndTwoAreSkippedAndMissingOnesS
 }
 
 TEST(GraphDescriptorBlock, AReturnLossBlockGetsItsUnitAndPhaseAxisBack) {
-  BlockFiles files;
+  GraphBlockFiles files;
   clsGraphDescriptor d;
   files.Read(Lines({"GraphSignal 11", "GraphAxis 1", "<Axis 1", "Dimension ", "!Axis", "<Axis 2", "Visible 0", "!Axis",
                     "!GraphDescriptor"}),
@@ -235,7 +235,7 @@ TEST(GraphDescriptorBlock, AReturnLossBlockGetsItsUnitAndPhaseAxisBack) {
 }
 
 TEST(GraphDescriptorBlock, ABlockWithoutItsClosingLineEndsAtTheEndOfTheFile) {
-  BlockFiles files;
+  GraphBlockFiles files;
   clsGraphDescriptor d;
   files.Read(Lines({"GraphTitle Cut", "<Axis 1", "Title Half"}), [&](clsFile& f) { return d.ReadFromFile(f); }, false);
   EXPECT_EQ(d.GraphTitle(), "Cut");
@@ -243,7 +243,7 @@ TEST(GraphDescriptorBlock, ABlockWithoutItsClosingLineEndsAtTheEndOfTheFile) {
 }
 
 TEST(GraphDescriptorBlock, AValueThatDoesNotConvertChangesNothing) {
-  BlockFiles files;
+  GraphBlockFiles files;
   const char* bad[][2] = {
       {"GraphSignal x", "GraphSignal x"},
       {"GraphDataType ", "GraphDataType "},

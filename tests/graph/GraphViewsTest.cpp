@@ -64,7 +64,7 @@ const Expected kTable[] = {
 // clang-format on
 
 // The descriptor a fresh SetDefaults of view leaves, written as a block.
-std::string SavedDefaults(int view, BlockFiles& files) {
+std::string SavedDefaults(int view, GraphBlockFiles& files) {
   clsGraphDescriptor d;
   d.SetDefaults(0, view);
   d.SetGraphSignal(0);  // the pairs differ only in their number
@@ -119,7 +119,7 @@ TEST(GraphViews, EveryViewGetsTheDefaultsOfTheTable) {
 }
 
 TEST(GraphViews, TimeDomainViewsEqualTheirFrequencyPairs) {
-  BlockFiles files;
+  GraphBlockFiles files;
   for (auto [a, b] : {std::pair{11, 32}, {13, 33}, {14, 34}, {9, 35}}) {
     SCOPED_TRACE(std::to_string(a) + " / " + std::to_string(b));
     EXPECT_EQ(SavedDefaults(a, files), SavedDefaults(b, files));

@@ -7,7 +7,7 @@
 #include "tests/support/ErrorOf.h"
 
 TEST(PlotDescriptor, BlockTextRoundTripAndTheChartsEvents) {
-  BlockFiles files;
+  GraphBlockFiles files;
   clsPlotDescriptor pd;
   int updateMe = 0;
   // A bound chart stores its state when asked.
@@ -41,7 +41,7 @@ TEST(PlotDescriptor, BlockTextRoundTripAndTheChartsEvents) {
 }
 
 TEST(PlotDescriptor, ABadValueChangesNothingAndRaisesNoUpdate) {
-  BlockFiles files;
+  GraphBlockFiles files;
   clsPlotDescriptor pd;
   pd.Psi = 2;
   int updates = 0;
