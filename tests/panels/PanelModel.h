@@ -17,14 +17,14 @@ inline void PutLong(std::vector<uint8_t>& d, size_t at, int32_t v) {
   for (size_t i = 0; i < 4; ++i) d[at + i] = static_cast<uint8_t>(u >> (24 - 8 * i));
 }
 
-struct Spec {
+struct ParamDef {
   std::string name;
   int32_t handle = 1, type = 0x101, min = 0, max = 0, start = 0, stop = 0, steps = 0, current = 0;
   int32_t sweepType = 0;
   std::vector<int32_t> list = {};
 };
 
-inline SweepParameterPtr Param(const Spec& s) {
+inline SweepParameterPtr Param(const ParamDef& s) {
   std::vector<uint8_t> d(clsVNASweepParameter::kRecordSize + 4 * s.list.size(), 0);
   PutLong(d, 0, clsVNASweepParameter::kRecordSize);
   for (size_t i = 0; i < s.name.size() && i < 31; ++i) d[4 + i] = static_cast<uint8_t>(s.name[i]);
