@@ -57,6 +57,22 @@ void Decorate(uctPlot& p, const std::string& title, const std::string& h, const 
   p.AddPlot(h, v, "S21", 0xC00000, "S21");
 }
 
+void Show(ChartWindow& c, const GrabSaver& save, const char* name) {
+  c.plot->DecUpdating();
+  c.Show();
+  c.plot->ReDraw();
+  QApplication::processEvents();
+  save(&c.window, name);
+}
+
+// The next record of a trace: the first one starts its line at itself.
+void AddRecord(clsPlot& trace, bool first, double x, double y, double p,
+               const std::optional<std::string>& label = std::nullopt) {
+  const auto fx = static_cast<float>(x), fy = static_cast<float>(y), fp = static_cast<float>(p);
+  if (first) trace.AddPLine(fx, fy, fx, fy, fp, fp, -1, label);
+  else trace.AddPPoint(fx, fy, fp, -1, label);
+}
+
 void GrabRect(const GrabSaver& save) {
   ChartWindow c(560, 380);
   uctPlot& p = *c.plot;
@@ -75,11 +91,7 @@ void GrabRect(const GrabSaver& save) {
   ph->MinorGrid = 16;
   ph->SetDimension("Deg");
   Decorate(p, "Transmission", "F", "G");
-  p.DecUpdating();
-  c.Show();
-  p.ReDraw();
-  QApplication::processEvents();
-  save(&c.window, "uctPlot-Rect");
+  Show(c, save, "uctPlot-Rect");
 }
 
 void GrabPolar(const GrabSaver& save) {
@@ -97,11 +109,7 @@ void GrabPolar(const GrabSaver& save) {
   r->MinorGrid = 8;
   r->SetDimension("dB");
   Decorate(p, "Antenna pattern", "A", "R");
-  p.DecUpdating();
-  c.Show();
-  p.ReDraw();
-  QApplication::processEvents();
-  save(&c.window, "uctPlot-Polar");
+  Show(c, save, "uctPlot-Polar");
 }
 
 void GrabSmith(const GrabSaver& save) {
@@ -114,11 +122,7 @@ void GrabSmith(const GrabSaver& save) {
   p.ShowSWRCircles = true;
   p.ShowRLCircles = true;
   Decorate(p, "Reflection", "B", "L");
-  p.DecUpdating();
-  c.Show();
-  p.ReDraw();
-  QApplication::processEvents();
-  save(&c.window, "uctPlot-Smith");
+  Show(c, save, "uctPlot-Smith");
 }
 
 // A face picture of one colour with a frame, size in 0.01 mm.
@@ -193,14 +197,6 @@ void Frame(uctPlot& p, const std::string& title) {
   p.SetMarkerTransparency(20);
 }
 
-void Show(ChartWindow& c, const GrabSaver& save, const char* name) {
-  c.plot->DecUpdating();
-  c.Show();
-  c.plot->ReDraw();
-  QApplication::processEvents();
-  save(&c.window, name);
-}
-
 void GrabRectTraces(const GrabSaver& save) {
   ChartWindow c(640, 420);
   uctPlot& p = *c.plot;
@@ -230,17 +226,10 @@ void GrabRectTraces(const GrabSaver& save) {
     const double gain = -3 - 6 * u * u, refl = -25 + 20 * std::tanh(u * u);
     double phi = std::fmod(-720 * (fr - 1e9) / 1e9 + 180, 360);
     if (phi < 0) phi += 360;
-    const auto x = static_cast<float>(fr);
     const std::optional<std::string> label = i % 10 == 0 ? std::optional(Label(fr / 1e9, " GHz")) : std::nullopt;
-    if (i == 0) {
-      s21->AddPLine(x, static_cast<float>(gain), x, static_cast<float>(gain), x, x, -1, label);
-      s11->AddPLine(x, static_cast<float>(refl), x, static_cast<float>(refl), x, x);
-      phase->AddPLine(x, static_cast<float>(phi - 180), x, static_cast<float>(phi - 180), x, x);
-    } else {
-      s21->AddPPoint(x, static_cast<float>(gain), x, -1, label);
-      s11->AddPPoint(x, static_cast<float>(refl), x);
-      phase->AddPPoint(x, static_cast<float>(phi - 180), x);
-    }
+    AddRecord(*s21, i == 0, fr, gain, fr, label);
+    AddRecord(*s11, i == 0, fr, refl, fr);
+    AddRecord(*phase, i == 0, fr, phi - 180, fr);
   }
   Mark(*s21, {{1.3e9, 1}, {1.5e9, 2}, {1.7e9, 5}});
   Mark(*s11, {{1.4e9, 3}, {1.55e9, 4}, {1.85e9, 6}});
@@ -273,17 +262,11 @@ void GrabPolarTraces(const GrabSaver& save, bool threeD) {
     const double deg = 5.0 * i, rad = deg * kTurn / 360;
     const double ge = std::max(-30.0, 20 * std::log10(std::fabs(std::cos(rad)) + 0.03));
     const double gh = -3 - 3 * std::sin(2 * rad) * std::sin(2 * rad) - 2 * (1 - std::cos(rad));
-    const auto x = static_cast<float>(deg);
     // 360 degrees is where 0 is: one label there.
     const std::optional<std::string> label =
         i % 18 == 0 && i < 72 ? std::optional(Label(deg, "\xC2\xB0")) : std::nullopt;
-    if (i == 0) {
-      e->AddPLine(x, static_cast<float>(ge), x, static_cast<float>(ge), x, x);
-      h->AddPLine(x, static_cast<float>(gh), x, static_cast<float>(gh), x, x, -1, label);
-    } else {
-      e->AddPPoint(x, static_cast<float>(ge), x);
-      h->AddPPoint(x, static_cast<float>(gh), x, -1, label);
-    }
+    AddRecord(*e, i == 0, deg, ge, deg);
+    AddRecord(*h, i == 0, deg, gh, deg, label);
   }
   Mark(*e, {{0, 1}, {40, 2}, {180, 5}});
   Mark(*h, {{100, 3}, {225, 4}, {300, 6}});
@@ -319,17 +302,9 @@ void GrabSmithTraces(const GrabSaver& save) {
     const std::complex<double> g1 = std::polar(0.75 - 0.3 * u, -kTurn * 1.3 * u + 1);
     const std::complex<double> g2 = std::polar(0.5 - 0.35 * std::sin(u * 3.14159265358979), -kTurn * 0.9 * u);
     const std::complex<double> z1 = 50.0 * (1.0 + g1) / (1.0 - g1), z2 = 50.0 * (1.0 + g2) / (1.0 - g2);
-    const auto x = static_cast<float>(fr);
     const std::optional<std::string> label = i % 20 == 0 ? std::optional(Label(fr / 1e6, " MHz")) : std::nullopt;
-    if (i == 0) {
-      ant->AddPLine(static_cast<float>(z1.real()), static_cast<float>(z1.imag()), static_cast<float>(z1.real()),
-                    static_cast<float>(z1.imag()), x, x);
-      tuned->AddPLine(static_cast<float>(z2.real()), static_cast<float>(z2.imag()), static_cast<float>(z2.real()),
-                      static_cast<float>(z2.imag()), x, x, -1, label);
-    } else {
-      ant->AddPPoint(static_cast<float>(z1.real()), static_cast<float>(z1.imag()), x);
-      tuned->AddPPoint(static_cast<float>(z2.real()), static_cast<float>(z2.imag()), x, -1, label);
-    }
+    AddRecord(*ant, i == 0, z1.real(), z1.imag(), fr);
+    AddRecord(*tuned, i == 0, z2.real(), z2.imag(), fr, label);
   }
   Mark(*ant, {{2.5e8, 1}, {5e8, 2}, {8e8, 5}});
   Mark(*tuned, {{3e8, 3}, {6e8, 4}, {9e8, 6}});
