@@ -112,6 +112,10 @@ void SetBoxColor(QLabel* box, int32_t color) {
   box->setProperty("colour", color);
 }
 
+// The screen's and the reports' scheme lists, in the order of their option values.
+QStringList PlotSchemes() { return {"Default", "White", "Black", "Blue", "Monochrome"}; }
+QStringList TraceSchemes() { return {"Auto", "Dark", "Light", "Monochrome", "Custom"}; }
+
 }  // namespace
 
 int32_t QtInfoListView::AddItem(const std::string& text) {
@@ -206,12 +210,10 @@ void frmOptions::BuildScreenTab(QWidget* page) {
   fraScreen->setObjectName("fraScreen");
   PlaceTwips(fraScreen, 60, 60, 6255, 4170);
   QWidget* f = fraScreen;
-  const QStringList plots{"Default", "White", "Black", "Blue", "Monochrome"};
-  const QStringList traces{"Auto", "Dark", "Light", "Monochrome", "Custom"};
   NewLabel(f, "Graph Color scheme", 180, 360, 1920, 255);
-  cmbColorScheme = NewList(f, "cmbColorScheme", plots, 2130, 330);
+  cmbColorScheme = NewList(f, "cmbColorScheme", PlotSchemes(), 2130, 330);
   NewLabel(f, "Trace Color scheme", 180, 765, 1920, 255);
-  cmbTraceColorScheme = NewList(f, "cmbTraceColorScheme", traces, 2130, 735);
+  cmbTraceColorScheme = NewList(f, "cmbTraceColorScheme", TraceSchemes(), 2130, 735);
   cmdCopyTraceColors = NewButton(f, "cmdCopyTraceColors", "to custom", 3795, 720, 975, 345);
   picTraceColors = BuildColorGrid(f, picTraceColor, "picTraceColors", "picTraceColor", false);
   chkTouchscreen = NewCheck(f, "chkTouchscreen", "Support &Touchscreen", 180, 1185, 2700,
@@ -260,12 +262,10 @@ void frmOptions::BuildReportsTab(QWidget* page) {
   Frame1->setObjectName("Frame1");
   PlaceTwips(Frame1, 60, 60, 6255, 4170);
   QWidget* f = Frame1;
-  const QStringList plots{"Default", "White", "Black", "Blue", "Monochrome"};
-  const QStringList traces{"Auto", "Dark", "Light", "Monochrome", "Custom"};
   NewLabel(f, "Graph Color scheme", 180, 360, 1920, 255);
-  cmbReportColorScheme = NewList(f, "cmbReportColorScheme", plots, 2130, 330);
+  cmbReportColorScheme = NewList(f, "cmbReportColorScheme", PlotSchemes(), 2130, 330);
   NewLabel(f, "Trace Color scheme", 180, 765, 1920, 255);
-  cmbReportTraceColorScheme = NewList(f, "cmbReportTraceColorScheme", traces, 2130, 735);
+  cmbReportTraceColorScheme = NewList(f, "cmbReportTraceColorScheme", TraceSchemes(), 2130, 735);
   cmdCopyReportTraceColors = NewButton(f, "cmdCopyReportTraceColors", "to custom", 3795, 720, 975, 345);
   picReportTraceColors = BuildColorGrid(f, picReportTraceColor, "picReportTraceColors", "picReportTraceColor", true);
   chkReportHideAdmittanceLines = NewCheck(f, "chkReportHideAdmittanceLines", "&Hide admittance lines", 180, 1185,
